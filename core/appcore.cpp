@@ -221,6 +221,18 @@ bool CAppCore::OnPollTimer() {
         if (pollTimer_) pollTimer_->Stop();
         return true;
     }
+    return Poll(false);
+}
+
+bool CAppCore::RefreshStatusView() {
+    if (!connected_ || !statusPolling_) return true;
+    // A status read within the poll interval is as fresh as the poll would keep it.
+    if (statusReadFor_ == UseCurrentComponent() && GetClock().MonotonicMs() - statusReadAtMs_ < kPollInterval)
+        return true;
+    return Poll(true);
+}
+
+bool CAppCore::Poll(bool wholeStatus) {
     // One exchange at a time: an operation (or the frame layer's own wait) is running.
     if (busy_ || protocol_.InOperation()) return true;
     busy_ = true;
@@ -228,7 +240,10 @@ bool CAppCore::OnPollTimer() {
 
     bool ok = false;
     std::string error;
-    if (!statusPolling_) {
+    if (wholeStatus) {
+        ok = ReceiveStatus(false) && ReceiveOutputs() && ReceiveRelays();
+        error = lastError_;
+    } else if (!statusPolling_) {
         ok = protocol_.BuildPing(protocol_.GetLoginDestination());
         if (!ok) error = kConnectionLost;
     } else if (pollToggle_) {

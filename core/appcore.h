@@ -9,6 +9,8 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -16,6 +18,7 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/treeindex.h"
 #include "core/views.h"
@@ -121,6 +124,12 @@ public:
     bool PumpLink();
     // Idle-poll tick (20000 ms). False when the connection was lost.
     bool OnPollTimer();
+    // While connected with a status or site-plan view shown: when the shown component's status
+    // was not read within the poll interval (right after a connect the view holds the status the
+    // installation file stored), reads it at once as the poll does, the general status and then
+    // the outputs and relays, so the view shows the panel's state now. A failure counts as a
+    // failed poll; false when the connection was lost.
+    bool RefreshStatusView();
 
     // The operation frame: a progress dialog whose title and message are text, with maximum
     // steps (an open one is replaced); the frame layer and the link step and check the same
@@ -274,6 +283,20 @@ public:
     bool SendAreaCommand(unsigned char areaMask, bool arm);
     // zoneMask: two bytes, zones 0-7 and 8-15, one bit per zone.
     bool SendZoneCommand(std::span<const unsigned char> zoneMask, int zoneCount);
+    // Bypasses (bypass) or restores the picked zones (picked[z] for zone z) of the current
+    // component, as the status panel's "Omitir" / "Activar" and the site plan's "Omitir" /
+    // "Restaurar" ask. The zone command toggles the bypass of every zone in its mask, so the mask
+    // comes from the panel's own state, read first (the idle poll's status read), never from
+    // what the window last showed: a zone enters only when the panel holds it in the other
+    // state. When no picked zone needs the change the mask is all clear. A failed read sends
+    // nothing and says so in the last error.
+    bool SendZoneBypass(const std::vector<bool>& picked, bool bypass);
+    // The mask of a zone command: bit k of byte b for zone 8b + k, for each picked zone below
+    // the record's zone count whose bypass state is not yet the one asked for.
+    static std::array<unsigned char, 2> ZoneBypassMask(const CEstat& estat, const std::vector<bool>& picked,
+                                                       bool bypass);
+    static constexpr const char* kZoneStatusUnread =
+        "No se envió la orden de zonas: no se pudo leer el estado de la central.\n";
     bool SendOutputCommand(int output, bool on);
     bool SendRelayCommand(int relay, bool on);
     bool SendPhoneTest();
@@ -287,6 +310,10 @@ private:
     void LoseConnection(const std::string& error);
     // Counts a failed idle poll; at the third in a row the connection is lost (true).
     bool CountPollFailure(const std::string& error);
+    // One idle poll: wholeStatus reads the general status and then the outputs and relays,
+    // otherwise the poll's turn decides (keep-alive, status, or outputs and relays). False when
+    // the connection was lost.
+    bool Poll(bool wholeStatus);
     // Watches a status read: when it ends, the status-changed handler is called if the current
     // component's status record differs from what it was at the start.
     class StatusWatch {
@@ -313,6 +340,10 @@ private:
     CGrup* currentGrup_ = nullptr;
     int icons_[kTreeIconCount] = {-1, -1, -1, -1, -1, -1, -1};
     bool statusPolling_ = false;
+    // The component whose general status was last read, and when (the clock's monotonic ms);
+    // null when none was read on this connection.
+    CModel* statusReadFor_ = nullptr;
+    std::int64_t statusReadAtMs_ = 0;
     CInstalacio instalacio_;
     CConexio conexio_;
     CLog log_;

@@ -190,6 +190,7 @@ bool CAppCore::Connect() {
     // The login is accepted: from here on the core is connected, so the link pump (which stops
     // itself while the core is not connected) and the idle poll run, and the clock write goes out.
     connected_ = true;
+    statusReadFor_ = nullptr;  // what the views show until a status read is the file's
     if (pumpTimer_) pumpTimer_->Start(CProtocol::kPumpInterval);
     if (pollTimer_) pollTimer_->Start(CProtocol::kIdlePollInterval);
     GetClock().SleepMs(50);

@@ -41,6 +41,7 @@ void CAppCore::ClearEditView() {
 void CAppCore::ForgetInstalacioRecords() {
     currentComponent_ = nullptr;
     currentGrup_ = nullptr;
+    statusReadFor_ = nullptr;
 }
 
 void CAppCore::ReleaseInstalacio() {

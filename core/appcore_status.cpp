@@ -24,6 +24,8 @@ constexpr int kEventChunkBytes = 64;
 constexpr int kRecordReadRepeats = 3;
 // The status request goes out this long after the command that precedes it.
 constexpr int kStatusDelayMs = 500;
+// Dialog steps of a general status read: the status, the clock, the event pointer.
+constexpr int kStatusReadSteps = 3;
 
 // RAM variables of the fixed reads.
 constexpr const char* kVarMesures = "0010";
@@ -187,6 +189,8 @@ bool CAppCore::ReceiveStatus(bool afterCommand) {
     }
 
     if (estat.HasPpe() && !ReceiveCodi(&estat.GetPpeCodi(), false)) return false;
+    statusReadFor_ = model;
+    statusReadAtMs_ = GetClock().MonotonicMs();
     return true;
 }
 
@@ -266,6 +270,32 @@ bool CAppCore::SendZoneCommand(std::span<const unsigned char> zoneMask, int zone
         if (!ProgressStep(1, std::string())) return false;
     }
     return ReceiveStatus(true) && ReceiveOutputs();
+}
+
+std::array<unsigned char, 2> CAppCore::ZoneBypassMask(const CEstat& estat, const std::vector<bool>& picked,
+                                                      bool bypass) {
+    std::array<unsigned char, 2> mask{};
+    const int zones = std::min({estat.GetZoneCount(), static_cast<int>(picked.size()), CEstat::kMaxZones});
+    for (int z = 0; z < zones; ++z) {
+        if (!picked[static_cast<std::size_t>(z)] || estat.IsZoneOmit(z) == bypass) continue;
+        mask[static_cast<std::size_t>(z / 8)] |= static_cast<unsigned char>(1u << (z % 8));
+    }
+    return mask;
+}
+
+bool CAppCore::SendZoneBypass(const std::vector<bool>& picked, bool bypass) {
+    if (!IsConnected()) return NotConnected(*this);
+    const CEstat& estat = UseCurrentComponent()->GetEstat();
+    const int zones = estat.GetZoneCount();
+    // One dialog over the read, the command's frames and the reads after it.
+    BusyScope scope(*this, kSending, kStatusReadSteps + (zones > 8 ? 2 : 1) + 4);
+    RestartPollTimer();
+    if (!ReceiveStatus(false)) {
+        // A lost link says enough by itself.
+        if (!protocol_.LinkLost()) lastError_ = kZoneStatusUnread + lastError_;
+        return false;
+    }
+    return SendZoneCommand(ZoneBypassMask(estat, picked, bypass), zones);
 }
 
 // Switches output or relay n (below 0 sent as 0) of the current component.

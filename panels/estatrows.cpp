@@ -85,18 +85,6 @@ const std::array<Warning, 8> kWarnings = {{
     {"icons/estat/memoryalarm.png", "Memoria de alarmas"},
 }};
 
-ZoneMask MakeZoneMask(const CEstat& estat, const std::vector<bool>& selected, bool bypass, int& count) {
-    ZoneMask mask{};
-    count = 0;
-    const int zones = std::min<int>(estat.GetZoneCount(), static_cast<int>(selected.size()));
-    for (int z = 0; z < zones && z < CEstat::kMaxZones; ++z) {
-        if (!selected[static_cast<std::size_t>(z)] || estat.IsZoneOmit(z) == bypass) continue;
-        mask[static_cast<std::size_t>(z / 8)] |= static_cast<unsigned char>(1u << (z % 8));
-        ++count;
-    }
-    return mask;
-}
-
 unsigned char MakeAreaMask(int areaCount, const std::vector<bool>& ticked) {
     unsigned mask = 0;
     for (int i = 0; i < areaCount && i < 8 && i < static_cast<int>(ticked.size()); ++i) {

@@ -1,6 +1,6 @@
 // What the status panels show and send, without a window: the 32-entry name tables, the texts
 // and colours of the zone, area and output rows, the warnings of the panel status byte, the
-// coverage bars, the zone and area masks of the commands, the typed clock and the radio grid's
+// coverage bars, the area mask of the commands, the typed clock and the radio grid's
 // column labels. Texts are cp1252 like every program text.
 #pragma once
 
@@ -53,11 +53,6 @@ struct Warning {
 };
 extern const std::array<Warning, 8> kWarnings;
 
-// Masks of the zone commands: two bytes (zones 0-7 and 8-15), bit k of byte b for zone 8b + k.
-// A zone enters when it is below the zone count and the record's zone count, selected, and
-// not yet bypassed (bypass) or bypassed (restore). count tells how many entered.
-using ZoneMask = std::array<unsigned char, 2>;
-ZoneMask MakeZoneMask(const CEstat& estat, const std::vector<bool>& selected, bool bypass, int& count);
 // One byte, bit i for ticked area i below the area count; the ninth area on has no bit.
 unsigned char MakeAreaMask(int areaCount, const std::vector<bool>& ticked);
 

@@ -116,11 +116,9 @@ std::vector<bool> CPanelEstat::SelectedZones() const {
 
 void CPanelEstat::ZoneCommand(bool bypass) {
     if (!core_ || !record_) return;
-    // No qualifying zone selected sends the all-clear mask.
-    int count = 0;
-    const ZoneMask mask = MakeZoneMask(*record_, SelectedZones(), bypass, count);
-    const int zones = record_->GetZoneCount();
-    SendCommand(*core_, [&] { return core_->SendZoneCommand(mask, zones); });
+    // The core reads the panel's state first and takes only the selected zones that change.
+    const std::vector<bool> picked = SelectedZones();
+    SendCommand(*core_, [&] { return core_->SendZoneBypass(picked, bypass); });
     UpdateControls();
 }
 

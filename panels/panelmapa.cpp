@@ -28,10 +28,10 @@ constexpr const char* kSending = "Enviando...";
 constexpr const char* kNoZone = "El elemento no está asignado a ninguna zona que se pueda omitir";
 constexpr const char* kNoOutput = "El elemento no está asignado a ninguna salida de la central";
 constexpr const char* kNoRelay = "El elemento no está asignado a ningún relé de la central";
-// Steps of the dialogs: the switch and the three reads; the bypass frames, the status and
-// outputs read of the zone command and the status read after it.
+// Steps of the dialogs: the switch and the three reads; the status read before the bypass, its
+// frames, the status and outputs read of the zone command and the status read after it.
 constexpr int kSwitchSteps = 13;
-constexpr int kBypassSteps = 2 + 4 + 3;
+constexpr int kBypassSteps = 3 + 2 + 4 + 3;
 
 // One line on stderr per file that failed, however often it is loaded again.
 void ReportOnce(const std::string& what) {
@@ -82,6 +82,7 @@ CPanelMapa::CPanelMapa(wxWindow* parent, wxWindowID id, const wxPoint& pos, cons
     Bind(wxEVT_RIGHT_UP, &CPanelMapa::OnRightUp, this);
     Bind(wxEVT_TIMER, &CPanelMapa::OnTimer, this, ID_RepaintTimer);
     Bind(wxEVT_MENU, &CPanelMapa::OnBypass, this, ID_Bypass);
+    Bind(wxEVT_MENU, &CPanelMapa::OnBypass, this, ID_Restore);
     Bind(wxEVT_MENU, &CPanelMapa::OnActivate, this, ID_On);
     Bind(wxEVT_MENU, &CPanelMapa::OnDeactivate, this, ID_Off);
 }
@@ -407,6 +408,17 @@ void CPanelMapa::OnRightDown(wxMouseEvent& event) {
     }
 }
 
+int CPanelMapa::MenuId(plan::Command command) {
+    switch (command) {
+    case plan::Command::None: break;
+    case plan::Command::Bypass: return ID_Bypass;
+    case plan::Command::Restore: return ID_Restore;
+    case plan::Command::On: return ID_On;
+    case plan::Command::Off: return ID_Off;
+    }
+    return wxID_NONE;
+}
+
 void CPanelMapa::OnRightUp(wxMouseEvent& event) {
     DeleteLabel();
     DefaultCursor();
@@ -414,13 +426,8 @@ void CPanelMapa::OnRightUp(wxMouseEvent& event) {
     current_ = HitTest(event.GetPosition());
     if (!current_) return;
     const plan::MenuEntry entry = plan::MenuFor(*current_);
-    int id = ID_Bypass;
-    switch (entry.command) {
-    case plan::Command::None: return;
-    case plan::Command::Bypass: id = ID_Bypass; break;
-    case plan::Command::On: id = ID_On; break;
-    case plan::Command::Off: id = ID_Off; break;
-    }
+    const int id = MenuId(entry.command);
+    if (id == wxID_NONE) return;
     wxMenu menu;
     const wxString text = wxGetTranslation(ToWx(entry.text));
     menu.Append(id, text, text);
@@ -461,20 +468,22 @@ void CPanelMapa::DrawStatePopup(int x, int y) {
     label_->Move(at);
 }
 
-void CPanelMapa::OnBypass(wxCommandEvent&) {
+void CPanelMapa::OnBypass(wxCommandEvent& event) {
     if (!current_ || !core_ || !estat_) return;
-    const int zones = estat_->GetZoneCount();
-    const auto mask = plan::BypassMask(current_->GetZona(), zones);
-    if (!mask) {
+    const auto picked = plan::BypassPick(current_->GetZona(), estat_->GetZoneCount());
+    if (!picked) {
         GetDialogs().Error(kNoZone, "Error");
         return;
     }
+    // The entry chosen, not the element's state now: the core reads the panel's state and sends
+    // the zone only when it needs the change.
+    const bool bypass = event.GetId() != ID_Restore;
     bool ok = false;
     std::string error;
     {
         // One dialog and the busy flag for the whole series, released on every path.
         CAppCore::CommandSeries series(*core_, kSending, kBypassSteps);
-        ok = series.Started() && core_->SendZoneCommand(*mask, zones) && core_->ReceiveStatus(true);
+        ok = series.Started() && core_->SendZoneBypass(*picked, bypass) && core_->ReceiveStatus(true);
         if (!ok) error = core_->GetLastError();
     }
     if (!ok) ShowCoreError(core_, error);

@@ -46,7 +46,11 @@ public:
         ID_On,
         ID_Off,
         ID_RepaintTimer,
+        ID_Restore,
     };
+    // The id of the pop-up menu entry of a command: the entry's event carries the installer's
+    // choice ("Omitir" or "Restaurar" as the menu offered it).
+    static int MenuId(plan::Command command);
     enum Tool : int { ToolNone = 0, ToolZone = 1, ToolOutput = 2, ToolRelay = 3 };
     static constexpr int kRepaintMs = 500;
 

@@ -164,18 +164,19 @@ Label Describe(const CCompGraf& element, const NameTable& zones, const NameTable
 
 MenuEntry MenuFor(const CCompGraf& element) {
     const int kind = element.GetTipus();
-    if (IsZoneKind(kind)) return {Command::Bypass, element.IsOmit() ? "Restaurar" : "Omitir"};
+    if (IsZoneKind(kind))
+        return element.IsOmit() ? MenuEntry{Command::Restore, "Restaurar"} : MenuEntry{Command::Bypass, "Omitir"};
     if (IsOutputKind(kind) || kind == GraficKindRelay)
         return element.IsActive() ? MenuEntry{Command::Off, "Desactivar"} : MenuEntry{Command::On, "Activar"};
     return {};
 }
 
-std::optional<std::array<unsigned char, 2>> BypassMask(int zone, int zoneCount) {
+std::optional<std::vector<bool>> BypassPick(int zone, int zoneCount) {
     const int reach = std::min(zoneCount, CEstat::kMaxZones);
     if (zone < 0 || zone >= reach) return std::nullopt;
-    std::array<unsigned char, 2> mask{0, 0};
-    mask[static_cast<std::size_t>(zone / 8)] = static_cast<unsigned char>(1u << (zone % 8));
-    return mask;
+    std::vector<bool> picked(static_cast<std::size_t>(zone) + 1);
+    picked.back() = true;
+    return picked;
 }
 
 }  // namespace plan

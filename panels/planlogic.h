@@ -88,7 +88,7 @@ Label Describe(const CCompGraf& element, const NameTable& zones, const NameTable
 const char* KindWord(int kind);
 
 // ---- commands ----
-enum class Command { None, Bypass, On, Off };
+enum class Command { None, Bypass, Restore, On, Off };
 struct MenuEntry {
     Command command = Command::None;
     const char* text = "";
@@ -96,8 +96,9 @@ struct MenuEntry {
 // The one entry of an element's pop-up menu: "Omitir"/"Restaurar" for sensors, "Activar" /
 // "Desactivar" for sirens, outputs and relays.
 MenuEntry MenuFor(const CCompGraf& element);
-// The two-byte bypass mask (zones 0-7, 8-15) of one zone among zoneCount zones; none when the zone
-// is not one the command can reach (0 to min(zoneCount, 16) - 1).
-std::optional<std::array<unsigned char, 2>> BypassMask(int zone, int zoneCount);
+// The zones picked for an element's bypass or restore (entry z for zone z): its one zone among
+// zoneCount zones; none when the zone is not one the zone command can reach (0 to
+// min(zoneCount, 16) - 1).
+std::optional<std::vector<bool>> BypassPick(int zone, int zoneCount);
 
 }  // namespace plan

@@ -130,6 +130,11 @@ private:
     void OnToggleLog(wxCommandEvent& event);
     void OnTimer1(wxTimerEvent&);
     void OnTimer2(wxTimerEvent&);
+    // Reads the status of a status view in sight when it is older than the poll interval.
+    void RefreshStatusView();
+    // After an idle poll or a status view's refresh: a lost connection is shown and ends the
+    // connected state.
+    void PollEnded(bool connectionKept);
     void OnAbout(wxCommandEvent&);
     void OnExit(wxCommandEvent&);
     void OnCloseWindow(wxCloseEvent& event);

@@ -293,6 +293,7 @@ void MyFrame::OnTreeSelChanged(wxTreeEvent& event) {
     right_->Layout();
     Layout();
     UpdateTitle();
+    RefreshStatusView();
 }
 
 void MyFrame::OnTreeItemMenu(wxTreeEvent& event) {

@@ -128,6 +128,7 @@ void MyFrame::OnConnect(wxCommandEvent&) {
     GetDialogs().Info("Conectado", "Información");
     SetConnected(true);
     UpdateTitle();
+    RefreshStatusView();
 }
 
 void MyFrame::OnDisconnect(wxCommandEvent&) {
@@ -237,7 +238,17 @@ void MyFrame::OnTimer1(wxTimerEvent&) {
 }
 
 void MyFrame::OnTimer2(wxTimerEvent&) {
-    if (!core_ || core_->OnPollTimer()) return;
+    if (core_) PollEnded(core_->OnPollTimer());
+}
+
+void MyFrame::RefreshStatusView() {
+    // A status view shown right after a connect, or brought into sight, shows the panel's state
+    // at once rather than the file's or one read long ago.
+    if (core_ && state_.connected) PollEnded(core_->RefreshStatusView());
+}
+
+void MyFrame::PollEnded(bool connectionKept) {
+    if (connectionKept) return;
     ShowOperationError();
     SetConnected(false);
     UpdateTitle();

@@ -242,6 +242,14 @@ TEST_P(FaultTest, EveryOperationTakesThePanelsValues) {
     ASSERT_TRUE(core->SendZoneCommand(mask, 16)) << core->GetLastError();
     EXPECT_EQ(panel.status[4], 0x11);
     EXPECT_TRUE(estat.IsZoneOmit(0));
+    // A bypass of a zone another keypad bypassed meanwhile (the record does not know yet) leaves
+    // it bypassed: the command reads the panel first. Restoring two zones restores both.
+    panel.status[4] |= 0x02;
+    ASSERT_TRUE(core->SendZoneBypass({false, true}, true)) << core->GetLastError();
+    EXPECT_EQ(panel.status[4], 0x13);
+    ASSERT_TRUE(core->SendZoneBypass({true, true}, false)) << core->GetLastError();
+    EXPECT_EQ(panel.status[4], 0x10);
+    EXPECT_FALSE(estat.IsZoneOmit(0) || estat.IsZoneOmit(1));
     ASSERT_TRUE(core->SendOutputCommand(1, true)) << core->GetLastError();
     ASSERT_TRUE(core->SendRelayCommand(0, false)) << core->GetLastError();
     EXPECT_EQ(panel.Ram(0x0006, 1), 1);

@@ -1,4 +1,5 @@
 // Status reads, commands and the event memory against the simulated panel.
+#include <array>
 #include <functional>
 #include <map>
 #include <tuple>
@@ -156,6 +157,30 @@ TEST_F(StatusTest, CommandsAskForTheStatusHalfASecondLaterExceptOnTheLocalCable)
         CoreTestAccess::SetConnected(*core, false);
         core->GetProtocol().Disconnect();
         core->GetConexio().Close();
+    }
+}
+
+TEST(ZoneBypassMask, TakesOnlyPickedZonesThatChange) {
+    struct Case {
+        int zones;
+        std::vector<bool> picked;
+        bool bypass;
+        std::array<unsigned char, 2> mask;
+    };
+    const std::vector<bool> all(16, true);
+    const Case cases[] = {
+        {8, all, true, {0xDF, 0x00}},        // zone 6 is bypassed already; 8 zones: one byte
+        {8, all, false, {0x20, 0x00}},       // restore takes only the bypassed one
+        {9, all, true, {0xDF, 0x01}},        // the ninth zone is bit 0 of the second byte
+        {16, all, true, {0xDF, 0xFF}},
+        {16, {false, true}, true, {0x02, 0x00}},
+        {16, {false, false, false, false, false, true}, true, {0x00, 0x00}},  // only a bypassed zone
+        {0, all, true, {0x00, 0x00}},        // no zones: an all-clear mask, never a short one
+    };
+    for (const Case& c : cases) {
+        CEstat estat(c.zones);
+        estat.SetZoneOmit(5);
+        EXPECT_EQ(CAppCore::ZoneBypassMask(estat, c.picked, c.bypass), c.mask) << c.zones;
     }
 }
 

@@ -89,31 +89,7 @@ TEST(EstatRows, CoverageBarsOnePerTwentyPercent) {
     EXPECT_EQ(CoverageText(57), "Cobertura: 57%");
 }
 
-TEST(EstatRows, ZoneMasksTakeOnlyZonesThatChange) {
-    struct Case {
-        int zones;
-        std::vector<bool> selected;
-        bool bypass;
-        ZoneMask mask;
-        int count;
-    };
-    const std::vector<bool> all(16, true);
-    const Case cases[] = {
-        {8, all, true, {0xDF, 0x00}, 7},        // zone 6 is bypassed already; 8 zones: one byte
-        {8, all, false, {0x20, 0x00}, 1},       // restore takes only the bypassed one
-        {9, all, true, {0xDF, 0x01}, 8},        // the ninth zone is bit 0 of the second byte
-        {16, all, true, {0xDF, 0xFF}, 15},
-        {16, {false, true}, true, {0x02, 0x00}, 1},
-        {16, {false, false, false, false, false, true}, true, {0x00, 0x00}, 0},  // only a bypassed zone
-        {0, all, true, {0x00, 0x00}, 0},       // no zones: an empty mask, never a short one
-    };
-    for (const Case& c : cases) {
-        CEstat estat(c.zones);
-        estat.SetZoneOmit(5);
-        int count = -1;
-        EXPECT_EQ(MakeZoneMask(estat, c.selected, c.bypass, count), c.mask) << c.zones;
-        EXPECT_EQ(count, c.count) << c.zones;
-    }
+TEST(EstatRows, AreaMasksTakeOnlyTickedAreasOfTheFirstEight) {
     EXPECT_EQ(MakeAreaMask(4, {true, false, true, true, true}), 0x0D);  // only the area count
     EXPECT_EQ(MakeAreaMask(12, std::vector<bool>(12, false)), 0);
     std::vector<bool> ninthOnly(12, false);

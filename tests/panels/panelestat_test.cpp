@@ -216,7 +216,8 @@ TEST_F(StatusPanelTest, NothingSelectedSendsAnEmptyMaskAndABadClockSendsNothing)
     const std::size_t opened = ui.progress.size();
 
     // Areas and zones: the command goes out with an empty mask, under the core's own dialog (5
-    // steps for areas, two frames and four for 16 zones), and the panel reloads.
+    // steps for areas; for 16 zones the status read before, two frames and four), and the panel
+    // reloads.
     struct Case {
         int button;
         int zoneRow;  // selected before the click (-1: none)
@@ -226,8 +227,8 @@ TEST_F(StatusPanelTest, NothingSelectedSendsAnEmptyMaskAndABadClockSendsNothing)
     } cases[] = {
         {CPanelEstat::ID_ARM_AREAS, -1, 2, {{0x00, 0x00}}, 5},
         {CPanelEstat::ID_DISARM_AREAS, -1, 3, {{0x00, 0x00}}, 5},
-        {CPanelEstat::ID_BYPASS_ZONES, 5, 0, {{0x3F, 0x00}, {0x7F, 0x00}}, 6},    // zone 6 is bypassed
-        {CPanelEstat::ID_UNBYPASS_ZONES, 0, 0, {{0x3F, 0x00}, {0x7F, 0x00}}, 6},  // zone 1 is not
+        {CPanelEstat::ID_BYPASS_ZONES, 5, 0, {{0x3F, 0x00}, {0x7F, 0x00}}, 9},    // zone 6 is bypassed
+        {CPanelEstat::ID_UNBYPASS_ZONES, 0, 0, {{0x3F, 0x00}, {0x7F, 0x00}}, 9},  // zone 1 is not
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);

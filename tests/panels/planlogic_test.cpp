@@ -206,7 +206,7 @@ TEST(PlanCommands, MenuEntryByKindAndState) {
         const char* text;
     } cases[] = {
         {GraficKindWater, false, false, plan::Command::Bypass, "Omitir"},
-        {GraficKindBarrier, true, false, plan::Command::Bypass, "Restaurar"},
+        {GraficKindBarrier, true, false, plan::Command::Restore, "Restaurar"},
         {GraficKindSiren, false, false, plan::Command::On, "Activar"},
         {GraficKindOutput, false, true, plan::Command::Off, "Desactivar"},
         {GraficKindRelay, false, true, plan::Command::Off, "Desactivar"},
@@ -222,16 +222,18 @@ TEST(PlanCommands, MenuEntryByKindAndState) {
     }
 }
 
-TEST(PlanCommands, BypassMaskReachesOnlyZonesTheCommandCanSend) {
-    using Mask = std::array<unsigned char, 2>;
-    EXPECT_EQ(plan::BypassMask(0, 8), (Mask{0x01, 0x00}));
-    EXPECT_EQ(plan::BypassMask(7, 8), (Mask{0x80, 0x00}));
-    EXPECT_EQ(plan::BypassMask(9, 16), (Mask{0x00, 0x02}));
-    EXPECT_EQ(plan::BypassMask(15, 32), (Mask{0x00, 0x80}));
+TEST(PlanCommands, BypassPicksOnlyZonesTheCommandCanSend) {
+    for (const auto& [zone, count] : std::vector<std::pair<int, int>>{{0, 8}, {7, 8}, {9, 16}, {15, 32}}) {
+        const auto picked = plan::BypassPick(zone, count);
+        ASSERT_TRUE(picked.has_value()) << zone << " of " << count;
+        std::vector<bool> only(static_cast<std::size_t>(zone) + 1);
+        only[static_cast<std::size_t>(zone)] = true;
+        EXPECT_EQ(*picked, only);
+    }
     // No zone, a zone the component lacks, or beyond the 16 the command carries: nothing to send
-    // (an all-zero mask would change nothing and still report success).
+    // (an all-clear mask would change nothing and still report success).
     for (const auto& [zone, count] : std::vector<std::pair<int, int>>{{-1, 8}, {8, 8}, {16, 32}, {0, 0}})
-        EXPECT_FALSE(plan::BypassMask(zone, count).has_value()) << zone << " of " << count;
+        EXPECT_FALSE(plan::BypassPick(zone, count).has_value()) << zone << " of " << count;
 }
 
 }  // namespace

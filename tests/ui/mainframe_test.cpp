@@ -1,5 +1,6 @@
 // The main window driven through its own command ids and tree selections, with the core on the
 // virtual clock and the simulated panel in process.
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <span>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/checklst.h>
+#include <wx/dcmemory.h>
 #include <wx/imaglist.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
@@ -20,12 +22,16 @@
 #include "datamodel/codi.h"
 #include "datamodel/dades.h"
 #include "datamodel/files.h"
+#include "datamodel/grafic.h"
 #include "datamodel/grup.h"
 #include "datamodel/model.h"
 #include "datamodel/strings.h"
 #include "panels/panelcodi.h"
 #include "panels/paneledit.h"
 #include "panels/panelestat.h"
+#include "panels/panelgrafic.h"
+#include "panels/panelmapa.h"
+#include "panels/planlogic.h"
 #include "panels/wxtext.h"
 #include "ui/keypad.h"
 #include "window_harness.h"
@@ -579,6 +585,240 @@ TEST_F(WindowTest, EveryIdlePollKeepsWhatTheInstallerPicked) {
     for (const Pick& p : picks) pick(p);
     ASSERT_TRUE(Run(ID_MENU_RECEIVE));
     for (const Pick& p : picks) EXPECT_FALSE(picked(p)) << p.name;
+    EXPECT_TRUE(dialogs.Errors().empty()) << dialogs.Errors().front();
+}
+
+namespace {
+// The zone shown by the first zone element of the sample's first plan page, and the element.
+struct PlanZone {
+    CPanelMapa* canvas = nullptr;
+    CCompGraf* element = nullptr;
+};
+PlanZone FirstZoneElement(MyFrame* frame) {
+    PlanZone found;
+    CPanelGrafic* plans = frame->GetEditView()->GetGraficPanel();
+    if (!plans) return found;
+    found.canvas = plans->GetCanvas(0);
+    for (CCompGraf* e : found.canvas->GetItems()) {
+        if (e->GetTipus() >= GraficKindWater && e->GetTipus() <= GraficKindBarrier) {
+            found.element = e;
+            break;
+        }
+    }
+    return found;
+}
+
+// Makes the element current as a press on it does (the canvas drawn once for its scale).
+void AimAt(const PlanZone& plan) {
+    const wxSize size = plan.canvas->GetClientSize();
+    wxBitmap buffer(std::max(size.x, 1), std::max(size.y, 1));
+    {
+        wxMemoryDC dc(buffer);
+        plan.canvas->Render(dc, size);
+    }
+    const double scale = plan.canvas->GetScale();
+    plan.canvas->DrawStatePopup(static_cast<int>((plan.element->GetPosX() + 5) * scale) + 1,
+                                static_cast<int>((plan.element->GetPosY() + 5) * scale) + 1);
+    EXPECT_EQ(plan.canvas->GetCurrent(), plan.element);
+}
+
+// The requests of one kind the simulated panel carried out since its events were cleared: the
+// status request (remote sub-command 0xFF) or the zone command (sub-command 0, bit 7 aside).
+int Carried(const panelsim::PanelSim& sim, bool zoneCommand) {
+    int n = 0;
+    for (const auto& e : sim.Events()) {
+        if (e.kind != panelsim::SimEvent::Executed || e.bytes.size() < 7 || e.bytes[3] != 0x5B) continue;
+        if (zoneCommand ? (e.bytes[4] & 0x7F) == 0 : e.bytes[4] == 0xFF) ++n;
+    }
+    return n;
+}
+}  // namespace
+
+// The zone command toggles the bypass of the zones in its mask. Whatever the window showed
+// before the click (the status the file stored, right after a connect; one another keypad
+// changed since the last poll), the panel ends as the button says; a status read that fails
+// sends nothing and the box says so.
+TEST_F(WindowTest, AZoneCommandLeavesThePanelAsItsButtonSays) {
+    ASSERT_TRUE(OpenSample());
+    ASSERT_TRUE(ConnectTcp());
+    const std::vector<std::string> statusNode = Under(kCentral, "Estado");
+    const std::vector<std::string> planNode = Under(statusNode, "Gráfico");
+    ASSERT_TRUE(Select(planNode));
+    const PlanZone first = FirstZoneElement(frame);
+    ASSERT_NE(first.element, nullptr);
+    const int zone = first.element->GetZona();
+    ASSERT_TRUE(zone >= 0 && zone < 8);
+    panelsim::SimComponent& central = sim.Central();
+    CModel& model = core->GetInstalacio().GetCentral();
+    auto panelBypassed = [&] { return (central.status[4] >> zone & 1) != 0; };
+    auto setPanel = [&](bool bypassed) {
+        central.status[4] = static_cast<std::uint8_t>(bypassed ? central.status[4] | 1 << zone
+                                                               : central.status[4] & ~(1 << zone));
+    };
+    // The status the installation holds (as a file would have stored it): the panel's, but for
+    // this zone's bypass.
+    auto setStored = [&](bool bypassed) {
+        std::array<unsigned char, 10> frameBytes;
+        std::copy(central.status.begin(), central.status.end(), frameBytes.begin());
+        frameBytes[4] = static_cast<unsigned char>(bypassed ? frameBytes[4] | 1 << zone : frameBytes[4] & ~(1 << zone));
+        ASSERT_TRUE(model.SetEstatFrame(frameBytes));
+    };
+    wxTimer pollTimer(frame, ID_TIMER2);
+    auto pollTwice = [&] {  // a status poll and an outputs poll, in either order
+        for (int i = 0; i < 2; ++i) {
+            Idle(CAppCore::kPollInterval);
+            wxTimerEvent tick(pollTimer);
+            frame->ProcessWindowEvent(tick);
+        }
+    };
+
+    enum Command { kOmitir, kActivar, kPlanOmitir, kPlanRestaurar };
+    enum Age { kAfterConnect, kChangedSincePoll, kUpToDate, kReadFails };
+    // Clicks the command on the zone as the installer sees it (shown: bypassed in the view).
+    auto click = [&](Command command, bool shown) {
+        if (command == kOmitir || command == kActivar) {
+            CPanelEstat* panel = frame->GetEditView()->GetEstatPanel();
+            ASSERT_NE(panel, nullptr);
+            EXPECT_EQ(panel->GetZoneList()->GetItemText(zone, 1), shown ? wxT("Omitida") : wxT("ok"));
+            panel->GetZoneList()->SetItemState(zone, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+            wxCommandEvent e(wxEVT_BUTTON, command == kOmitir ? CPanelEstat::ID_BYPASS_ZONES
+                                                                : CPanelEstat::ID_UNBYPASS_ZONES);
+            panel->ProcessWindowEvent(e);
+            return;
+        }
+        const PlanZone plan = FirstZoneElement(frame);
+        ASSERT_NE(plan.element, nullptr);
+        // The entry the pop-up menu offers for the element as shown, and its event.
+        const plan::MenuEntry entry = plan::MenuFor(*plan.element);
+        EXPECT_STREQ(entry.text, command == kPlanOmitir ? "Omitir" : "Restaurar");
+        AimAt(plan);
+        wxCommandEvent e(wxEVT_MENU, CPanelMapa::MenuId(entry.command));
+        plan.canvas->ProcessWindowEvent(e);
+    };
+    for (Command command : {kOmitir, kActivar, kPlanOmitir, kPlanRestaurar}) {
+        for (Age age : {kAfterConnect, kChangedSincePoll, kUpToDate, kReadFails}) {
+            static const char* const kCommands[] = {"Omitir", "Activar", "plan Omitir", "plan Restaurar"};
+            static const char* const kAges[] = {"after a connect", "changed since the poll", "up to date", "read fails"};
+            SCOPED_TRACE(testing::Message() << kCommands[command] << ", " << kAges[age]);
+            const bool target = command == kOmitir || command == kPlanOmitir;
+            const bool shown = !target;  // the installer asks for a change of what is shown
+            const std::vector<std::string>& node = command <= kActivar ? statusNode : planNode;
+            if (age == kAfterConnect) {
+                // A new connection to a panel that already holds the target while the file
+                // stored the other state; the first status read after the connect gets no answer,
+                // so the view still shows the file's status.
+                ASSERT_TRUE(Run(ID_TOOL_DISCONNECT));
+                ASSERT_TRUE(Select({kCentral[0], "Datos"}));
+                setStored(shown);
+                setPanel(target);
+                ASSERT_TRUE(Select(node));
+                sim.Reconnect();
+                sim.Faults().faultsAfter = 3;  // the login, the clock write and its control request
+                sim.Faults().missingAnswers = 1;
+                ASSERT_TRUE(Run(ID_MENU_CONNECT));
+                ASSERT_TRUE(frame->IsConnected());
+            } else {
+                if (!Select(node)) FAIL();
+                setPanel(shown);
+                pollTwice();
+                if (age == kChangedSincePoll) setPanel(target);  // another keypad acted
+                if (age == kReadFails) sim.Faults().missingAnswers = 1;
+            }
+            sim.ClearEvents();
+            dialogs.shown.clear();
+            click(command, shown);
+            if (age == kReadFails) {
+                EXPECT_EQ(Carried(sim, true), 0);
+                EXPECT_EQ(panelBypassed(), shown);
+                ASSERT_EQ(dialogs.Errors().size(), 1u);
+                // What was not done, and why: the read's own reason (no answer).
+                EXPECT_TRUE(dialogs.Errors()[0].starts_with("No se envió la orden de zonas") &&
+                            dialogs.Errors()[0].ends_with("\nTimeout"))
+                    << dialogs.Errors()[0];
+            } else {
+                EXPECT_EQ(panelBypassed(), target);
+                EXPECT_EQ(Carried(sim, true), 2);  // 16 zones: two frames
+                EXPECT_TRUE(dialogs.Errors().empty()) << dialogs.Errors().front();
+            }
+            EXPECT_FALSE(core->IsBusy());
+            ASSERT_TRUE(frame->IsConnected());
+        }
+    }
+}
+
+// Right after a connect, and when a status view comes into sight with a status older than the
+// poll interval, the view shows the panel's state within seconds, not the file's; a view whose
+// status was read within the interval is not read again.
+TEST_F(WindowTest, AStatusViewShowsThePanelsStateRightAfterAConnect) {
+    ASSERT_TRUE(OpenSample());
+    panelsim::SimComponent& central = sim.Central();
+    CModel& model = core->GetInstalacio().GetCentral();
+    const std::vector<std::string> statusNode = Under(kCentral, "Estado");
+    const std::vector<std::string> planNode = Under(statusNode, "Gráfico");
+    const std::vector<std::string> dataNode = {kCentral[0], "Datos"};
+    constexpr std::uint16_t kOutputs = 0x0006;
+    const std::uint8_t on = 1;
+    // The file says the zone of the plan's first zone element is bypassed and output 1 off; the
+    // panel has the zone active and output 1 on.
+    auto differ = [&](int zone) {
+        std::array<unsigned char, 10> stored;
+        std::copy(central.status.begin(), central.status.end(), stored.begin());
+        stored[4] = static_cast<unsigned char>(stored[4] | 1 << zone);
+        ASSERT_TRUE(model.SetEstatFrame(stored));
+        ASSERT_TRUE(model.GetEstat().GetOutput(0)->SetRaw(0));
+        model.GetEstat().ComputeOutputs();
+        central.status[4] = static_cast<std::uint8_t>(central.status[4] & ~(1 << zone));
+        central.SetRam(kOutputs, 0, std::span(&on, 1));
+    };
+    struct Row {
+        const char* name;
+        std::vector<std::string> atConnect;  // the node shown when connecting
+        std::vector<std::string> then;       // the node selected afterwards (empty: none)
+    };
+    const Row rows[] = {
+        {"status view at the connect", statusNode, {}},
+        {"plan view at the connect", planNode, {}},
+        {"status view brought into sight", dataNode, statusNode},
+    };
+    ASSERT_TRUE(Select(planNode));
+    const int zone = FirstZoneElement(frame).element ? FirstZoneElement(frame).element->GetZona() : -1;
+    ASSERT_TRUE(zone >= 0 && zone < 8);
+    bool first = true;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (!first) {
+            ASSERT_TRUE(Run(ID_TOOL_DISCONNECT));
+            sim.Reconnect();
+        }
+        ASSERT_TRUE(Select(dataNode));
+        differ(zone);
+        ASSERT_TRUE(Select(row.atConnect));
+        const std::int64_t start = clock.MonotonicMs();
+        ASSERT_TRUE(first ? ConnectTcp() : Run(ID_MENU_CONNECT));
+        first = false;
+        if (!row.then.empty()) {
+            ASSERT_TRUE(Select(row.then));
+        }
+        EXPECT_LT(clock.MonotonicMs() - start, 5000);
+        if (CPanelEstat* panel = frame->GetEditView()->GetEstatPanel()) {
+            EXPECT_NE(panel->GetZoneList()->GetItemText(zone, 1), wxT("Omitida"));
+            EXPECT_TRUE(FromWx(panel->GetOutputList()->GetString(0)).ends_with(": Activada"));
+        } else {
+            const PlanZone plan = FirstZoneElement(frame);
+            ASSERT_NE(plan.element, nullptr);
+            EXPECT_FALSE(plan.element->IsOmit());
+        }
+    }
+    // Within the poll interval a view that comes into sight again is not read again; after it,
+    // it is.
+    for (const int wait : {CAppCore::kPollInterval / 2, CAppCore::kPollInterval}) {
+        SCOPED_TRACE(wait);
+        ASSERT_TRUE(Select(dataNode));
+        Idle(wait);
+        sim.ClearEvents();
+        ASSERT_TRUE(Select(statusNode));
+        EXPECT_EQ(Carried(sim, false), wait < CAppCore::kPollInterval ? 0 : 1);
+    }
     EXPECT_TRUE(dialogs.Errors().empty()) << dialogs.Errors().front();
 }
 
