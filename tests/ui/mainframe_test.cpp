@@ -1,5 +1,8 @@
 // The main window driven through its own command ids and tree selections, with the core on the
 // virtual clock and the simulated panel in process.
+#include <dlfcn.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <span>
@@ -11,10 +14,12 @@
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/splitter.h>
+#include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/toolbar.h>
 #include <wx/treectrl.h>
+#include <wx/utils.h>
 
 #include "core/appcore.h"
 #include "datamodel/codi.h"
@@ -27,6 +32,7 @@
 #include "panels/paneledit.h"
 #include "panels/panelestat.h"
 #include "panels/wxtext.h"
+#include "ui/adapters.h"
 #include "ui/keypad.h"
 #include "window_harness.h"
 #include "window_tables.h"
@@ -58,6 +64,47 @@ void EditCode(CPanelEdit* view, int index, const std::string& value) {
         }
     }
     view->GetCodi(index)->SetValue(value);
+}
+
+// Real input made through the X server's test extension (found at run time in the libraries the
+// toolkit loaded), at once: the toolkit's own simulator yields after every event, which would
+// hand the input to the window itself.
+class ServerInput {
+public:
+    ServerInput() : display_(Fn<void* (*)(const char*)>("XOpenDisplay")(nullptr)) {}
+    ~ServerInput() {
+        if (display_) Fn<int (*)(void*)>("XCloseDisplay")(display_);
+    }
+    bool Ok() const { return display_ && Fn<void*>("XTestFakeButtonEvent"); }
+    void MoveTo(wxPoint at) {
+        Fn<int (*)(void*, int, int, int, unsigned long)>("XTestFakeMotionEvent")(display_, -1, at.x, at.y, 0);
+        Sync();
+    }
+    // A left click where the pointer is and the Down key; returns once the server has made them.
+    void ClickAndDown() {
+        const auto button = Fn<int (*)(void*, unsigned, int, unsigned long)>("XTestFakeButtonEvent");
+        const auto key = Fn<int (*)(void*, unsigned, int, unsigned long)>("XTestFakeKeyEvent");
+        const unsigned down = Fn<unsigned char (*)(void*, unsigned long)>("XKeysymToKeycode")(display_, 0xFF54);
+        for (int press : {1, 0}) button(display_, 1, press, 0);
+        for (int press : {1, 0}) key(display_, down, press, 0);
+        Sync();
+    }
+
+private:
+    template <class F>
+    static F Fn(const char* name) {
+        return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
+    }
+    void Sync() { Fn<int (*)(void*, int)>("XSync")(display_, 0); }
+    void* display_;
+};
+
+// Lets the toolkit take what the X server has sent.
+void Settle() {
+    for (int i = 0; i < 10; ++i) {
+        wxTheApp->Yield(true);
+        wxMilliSleep(5);
+    }
 }
 }  // namespace
 
@@ -323,6 +370,104 @@ TEST_F(WindowTest, NewOpenAndCloseDisconnectFirst) {
         EXPECT_FALSE(core->IsConnected()) << r.id;
         EXPECT_FALSE(frame->IsConnected()) << r.id;
         EXPECT_EQ(frame->IsInstallationOpen(), r.staysOpen) << r.id;
+    }
+}
+
+// Every command that ends a connection keeps the disconnect's pauses whole while the window
+// repaints and shows that it is busy; a click or key made during the pauses (up to their very
+// end) reaches no control, then or later.
+TEST_F(WindowTest, TheDisconnectRepaintsAndDropsInputMadeDuringItsPauses) {
+    // The installation is modified (the link settings): closing and opening ask to save it first.
+    const std::pair<const char*, std::function<void()>> paths[] = {
+        {"Desconectar", [&] { EXPECT_TRUE(Run(ID_TOOL_DISCONNECT)); }},
+        {"closing, then staying",
+         [&] {
+             dialogs.AnswerYesNoCancel(Answer::No), dialogs.AnswerYesNo(false);
+             EXPECT_FALSE(frame->Close(false));
+         }},
+        {"Abrir..., cancelled",
+         [&] {
+             dialogs.AnswerYesNoCancel(Answer::No), dialogs.AnswerOpenPath(std::nullopt);
+             EXPECT_TRUE(Run(ID_MENU_OPEN));
+         }},
+    };
+    ServerInput input;
+    ASSERT_TRUE(input.Ok());
+    ASSERT_TRUE(OpenSample());
+    ASSERT_TRUE(ConnectTcp());
+    // The core yields through the window's own services, as in the program.
+    WxUiServices toolkit;
+    ui.onYield = [&] { toolkit.Yield(); };
+    std::vector<std::int64_t> paints;
+    frame->GetEditView()->Bind(wxEVT_PAINT, [&](wxPaintEvent& e) { paints.push_back(clock.Elapsed()), e.Skip(); });
+    wxTreeCtrl* tree = frame->GetTree();
+    int clicks = 0, keys = 0;
+    tree->Bind(wxEVT_LEFT_DOWN, [&](wxMouseEvent& e) { ++clicks, e.Skip(); });
+    tree->Bind(wxEVT_KEY_DOWN, [&](wxKeyEvent& e) { ++keys, e.Skip(); });
+    auto PointAt = [&](const std::vector<std::string>& node) {
+        wxRect row;
+        ASSERT_TRUE(tree->GetBoundingRect(Item(node), row, true));
+        input.MoveTo(tree->ClientToScreen(row.GetPosition() + row.GetSize() / 2));
+        Settle();
+    };
+    std::int64_t closedAt = -1;
+    pipe.LinkEnd().OnClose([&] { closedAt = clock.Elapsed(); });
+    // The control requests the panel heard (time, code): the broadcasts of the disconnect.
+    auto heard = [&] {
+        std::vector<std::pair<std::int64_t, int>> controls;
+        for (const auto& e : sim.Events())
+            if (e.kind == panelsim::SimEvent::ReceivedFrame && e.bytes.size() == 7 && e.bytes[3] == 0x10)
+                controls.push_back({e.timeMs, e.bytes[4]});
+        return controls;
+    };
+    // The clock's hooks outlive the test: this flag alone is shared with them.
+    const auto running = std::make_shared<bool>(false);
+    std::string shown;  // the window's busy sign in the last pause
+    clock.OnSleep([&, running](std::int64_t now) {
+        if (!*running) return;
+        // The toolkit paints on its own clock: each wait lets a moment of real time pass.
+        frame->GetEditView()->Refresh();
+        wxMilliSleep(1);
+        const auto controls = heard();
+        if (controls.size() == 8 && now > controls[7].first + 500) {
+            shown = FromWx(frame->GetStatusBar()->GetStatusText()) + (wxIsBusy() ? ", busy" : "");
+            input.ClickAndDown();
+        }
+    });
+    for (const auto& [name, command] : paths) {
+        SCOPED_TRACE(name);
+        if (!frame->IsConnected()) {
+            ASSERT_TRUE(Run(ID_MENU_CONNECT));
+        }
+        ASSERT_TRUE(Select(Under(kCentral, "Zonas")));
+        tree->SetFocus();
+        PointAt(Under(kCentral, "Códigos de acceso"));
+        core->MarkModified();
+        sim.ClearEvents(), paints.clear(), shown.clear(), clicks = keys = 0;
+        *running = true;
+        command();
+        *running = false;
+        Settle();
+        // Apply (9), 2000 ms after its last copy's 500, logout (8), 500 ms after its last copy's 500, close.
+        const auto controls = heard();
+        ASSERT_EQ(controls.size(), 8u);
+        for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(controls[i].second, i < 4 ? 9 : 8);
+        EXPECT_EQ(controls[4].first - controls[3].first, 500 + 2000);
+        EXPECT_EQ(closedAt - controls[7].first, 500 + 500);
+        EXPECT_TRUE(std::any_of(paints.begin(), paints.end(), [&](std::int64_t t) {
+            return t > controls[3].first + 500 && t < controls[4].first;
+        })) << "not repainted in the 2000 ms pause";
+        EXPECT_EQ(shown, "Desconectando..., busy");
+        EXPECT_EQ(FromWx(frame->GetStatusBar()->GetStatusText()), "");
+        EXPECT_EQ(clicks, 0);
+        EXPECT_EQ(keys, 0);
+        // The same input made now reaches the tree, which has the focus again (on another row, or
+        // it makes a double click).
+        PointAt(Under(kCentral, "Áreas"));
+        input.ClickAndDown();
+        Settle();
+        EXPECT_EQ(clicks, 1);
+        EXPECT_EQ(keys, 1);
     }
 }
 
