@@ -162,6 +162,8 @@ bool MyFrame::DisconnectCore() {
     // rather than keeping them for later. They stay so for one slice after the pauses, taking the
     // input made up to their end, so nothing made during the pauses lands afterwards.
     wxBusyCursor busy;
+    // The help of the tool under the pointer gives way to the busy text.
+    DoGiveHelp(wxEmptyString, false);
     PushStatusText(wxT("Desconectando..."));
     // GTK takes the focus from a window that becomes insensitive; it goes back where it was.
     const wxWindowRef focus = FindFocus();
@@ -170,9 +172,11 @@ bool MyFrame::DisconnectCore() {
         wxWindowDisabler disabled;
         ok = core_->Disconnect();
         TakePendingInput();
+        // Before the windows come back: the tool under the pointer then shows its help again, and
+        // the text it gives back when the pointer leaves must be this one, not the busy text.
+        PopStatusText();
     }
     if (focus) focus->SetFocus();
-    PopStatusText();
     return ok;
 }
 
