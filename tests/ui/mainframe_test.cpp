@@ -1,8 +1,5 @@
 // The main window driven through its own command ids and tree selections, with the core on the
 // virtual clock and the simulated panel in process.
-#include <dlfcn.h>
-
-#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <span>
@@ -64,47 +61,6 @@ void EditCode(CPanelEdit* view, int index, const std::string& value) {
         }
     }
     view->GetCodi(index)->SetValue(value);
-}
-
-// Real input made through the X server's test extension (found at run time in the libraries the
-// toolkit loaded), at once: the toolkit's own simulator yields after every event, which would
-// hand the input to the window itself.
-class ServerInput {
-public:
-    ServerInput() : display_(Fn<void* (*)(const char*)>("XOpenDisplay")(nullptr)) {}
-    ~ServerInput() {
-        if (display_) Fn<int (*)(void*)>("XCloseDisplay")(display_);
-    }
-    bool Ok() const { return display_ && Fn<void*>("XTestFakeButtonEvent"); }
-    void MoveTo(wxPoint at) {
-        Fn<int (*)(void*, int, int, int, unsigned long)>("XTestFakeMotionEvent")(display_, -1, at.x, at.y, 0);
-        Sync();
-    }
-    // A left click where the pointer is and the Down key; returns once the server has made them.
-    void ClickAndDown() {
-        const auto button = Fn<int (*)(void*, unsigned, int, unsigned long)>("XTestFakeButtonEvent");
-        const auto key = Fn<int (*)(void*, unsigned, int, unsigned long)>("XTestFakeKeyEvent");
-        const unsigned down = Fn<unsigned char (*)(void*, unsigned long)>("XKeysymToKeycode")(display_, 0xFF54);
-        for (int press : {1, 0}) button(display_, 1, press, 0);
-        for (int press : {1, 0}) key(display_, down, press, 0);
-        Sync();
-    }
-
-private:
-    template <class F>
-    static F Fn(const char* name) {
-        return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
-    }
-    void Sync() { Fn<int (*)(void*, int)>("XSync")(display_, 0); }
-    void* display_;
-};
-
-// Lets the toolkit take what the X server has sent.
-void Settle() {
-    for (int i = 0; i < 10; ++i) {
-        wxTheApp->Yield(true);
-        wxMilliSleep(5);
-    }
 }
 }  // namespace
 
@@ -408,7 +364,7 @@ TEST_F(WindowTest, TheDisconnectRepaintsAndDropsInputMadeDuringItsPauses) {
         wxRect row;
         ASSERT_TRUE(tree->GetBoundingRect(Item(node), row, true));
         input.MoveTo(tree->ClientToScreen(row.GetPosition() + row.GetSize() / 2));
-        Settle();
+        input.LetToolkitTake();
     };
     std::int64_t closedAt = -1;
     pipe.LinkEnd().OnClose([&] { closedAt = clock.Elapsed(); });
@@ -447,16 +403,16 @@ TEST_F(WindowTest, TheDisconnectRepaintsAndDropsInputMadeDuringItsPauses) {
         *running = true;
         command();
         *running = false;
-        Settle();
+        input.LetToolkitTake();
         // Apply (9), 2000 ms after its last copy's 500, logout (8), 500 ms after its last copy's 500, close.
         const auto controls = heard();
         ASSERT_EQ(controls.size(), 8u);
         for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(controls[i].second, i < 4 ? 9 : 8);
         EXPECT_EQ(controls[4].first - controls[3].first, 500 + 2000);
         EXPECT_EQ(closedAt - controls[7].first, 500 + 500);
-        EXPECT_TRUE(std::any_of(paints.begin(), paints.end(), [&](std::int64_t t) {
-            return t > controls[3].first + 500 && t < controls[4].first;
-        })) << "not repainted in the 2000 ms pause";
+        int painted = 0;  // in the 2000 ms pause
+        for (std::int64_t t : paints) painted += t > controls[3].first + 500 && t < controls[4].first;
+        EXPECT_GT(painted, 0) << "not repainted in the 2000 ms pause";
         EXPECT_EQ(shown, "Desconectando..., busy");
         EXPECT_EQ(FromWx(frame->GetStatusBar()->GetStatusText()), "");
         EXPECT_EQ(clicks, 0);
@@ -465,7 +421,7 @@ TEST_F(WindowTest, TheDisconnectRepaintsAndDropsInputMadeDuringItsPauses) {
         // it makes a double click).
         PointAt(Under(kCentral, "Áreas"));
         input.ClickAndDown();
-        Settle();
+        input.LetToolkitTake();
         EXPECT_EQ(clicks, 1);
         EXPECT_EQ(keys, 1);
     }
