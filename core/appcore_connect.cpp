@@ -256,10 +256,18 @@ bool CAppCore::WritePanelClock(CModel& target, std::span<const unsigned char> cl
 bool CAppCore::Disconnect() {
     if (!connected_) return true;
     busy_ = true;
+    // The pauses below let the window's events run, so that it repaints. Nothing else may talk to
+    // the panel meanwhile: the link pump and the idle poll stop here rather than with the frame
+    // layer at the end.
+    if (pumpTimer_) pumpTimer_->Stop();
+    if (pollTimer_) pollTimer_->Stop();
+    const auto letWindowRun = [this] {
+        if (ui_) ui_->Yield();
+    };
     if (!protocol_.BuildApply("40", true) || !protocol_.Send()) return DropLink(protocol_.GetError());
-    GetClock().SleepMs(2000);
+    GetClock().SleepMs(2000, letWindowRun);
     if (!protocol_.BuildLogout("40") || !protocol_.Send()) return DropLink(protocol_.GetError());
-    GetClock().SleepMs(500);
+    GetClock().SleepMs(500, letWindowRun);
     connected_ = false;
     busy_ = false;
     const bool closed = conexio_.Close();

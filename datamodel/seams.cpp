@@ -2,6 +2,7 @@
 
 #include <sys/prctl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 
@@ -10,13 +11,24 @@ void Clock::Resume(std::int64_t nowUs) {
     started_ = true;
 }
 
-void Clock::SleepMs(int ms) {
+void Clock::SleepMs(int ms) { SleepMs(ms, nullptr); }
+
+void Clock::SleepMs(int ms, const std::function<void()>& between) {
     const std::int64_t now = MonotonicUs();
     Resume(now);
     const std::int64_t asked = ms > 0 ? std::int64_t{ms} * 1000 : 0;
     // From now, whatever the schedule says: a pause is a minimum. The lateness it comes with
     // stays on the schedule for the next poll.
-    SleepUntilUs(now + asked);
+    const std::int64_t deadline = now + asked;
+    if (!between) {
+        SleepUntilUs(deadline);
+    } else {
+        // The deadline is fixed at the start: the time between takes is part of the pause.
+        for (std::int64_t at = now; at < deadline; at = MonotonicUs()) {
+            SleepUntilUs(std::min(at + std::int64_t{kSliceMs} * 1000, deadline));
+            if (MonotonicUs() < deadline) between();
+        }
+    }
     scheduleUs_ += asked;
     lastEndUs_ = MonotonicUs();
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -46,9 +47,15 @@ struct LocalTime {
 class Clock {
 public:
     static constexpr int kIdleGapMs = 20;
+    static constexpr int kSliceMs = 20;
 
     virtual ~Clock() = default;
     void SleepMs(int ms);
+    // The same pause, in slices of at most kSliceMs: between runs after every slice that ends
+    // before the deadline (the window's yield, so it repaints while the program pauses). Its time
+    // is part of the pause, which it never lengthens, except for a last call that runs past the
+    // deadline: that makes the pause late by as much, as a late wake-up would.
+    void SleepMs(int ms, const std::function<void()>& between);
     void PollMs(int ms);
     void Restart() { started_ = false; }
     virtual LocalTime Now() const = 0;

@@ -175,7 +175,9 @@ bool CProtocol::Send() {
         Trace('>', send_.Bytes(), send_.Length());
         send_.MakeRepeat();
         if (broadcast) {
-            Sleep(500);
+            // Only the disconnect broadcasts, with no dialog on the screen: the window repaints
+            // between the copies.
+            GetClock().SleepMs(500, [this] { Yield(); });
             done = true;
             continue;
         }

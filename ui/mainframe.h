@@ -118,6 +118,10 @@ private:
     bool RunLinkDialogue();
     void OnConnect(wxCommandEvent&);
     void OnDisconnect(wxCommandEvent&);
+    // The core's disconnect, for every command that ends a connection: the window repaints
+    // meanwhile, shows that it is busy ("Desconectando..." in the status bar, the busy cursor) and
+    // lets no click or key made meanwhile reach a control, then or later. The core's result.
+    bool DisconnectCore();
     void OnReceive(wxCommandEvent&);
     void OnSend(wxCommandEvent&);
     void OnVerify(wxCommandEvent&);

@@ -70,7 +70,7 @@ bool MyFrame::AskSaveIfModified() {
 
 void MyFrame::DisconnectIfConnected() {
     if (!state_.connected) return;
-    core_->Disconnect();
+    DisconnectCore();
     SetConnected(false);
 }
 

@@ -1,5 +1,10 @@
 // Link dialogue, panel commands (connect, disconnect, receive, send, verify, apply, factory
 // values and resets), the pane toggles, the two timers, the about box and closing.
+#include <dlfcn.h>
+
+#include <chrono>
+
+#include <wx/app.h>
 #include <wx/splitter.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -25,6 +30,26 @@ std::optional<bool> AskOnOff(const std::string& text, const std::string& caption
         case Answer::Cancel: break;
     }
     return std::nullopt;
+}
+
+// Hands the windows, for one slice of time, every input event that is still on its way to them:
+// the display server makes an event some time after the device reports it (a round trip makes it
+// hand over all it has), a window manager that sees clicks first passes them on a few milliseconds
+// later, and GDK holds input back while a frame is being drawn. GDK's display sync is looked up at
+// run time, as the build has no GTK headers.
+void TakePendingInput() {
+    using DefaultDisplay = void* (*)();
+    using SyncDisplay = void (*)(void* display);
+    static const auto defaultDisplay = reinterpret_cast<DefaultDisplay>(dlsym(RTLD_DEFAULT, "gdk_display_get_default"));
+    static const auto sync = reinterpret_cast<SyncDisplay>(dlsym(RTLD_DEFAULT, "gdk_display_sync"));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Clock::kSliceMs);
+    do {
+        if (defaultDisplay && sync) {
+            if (void* display = defaultDisplay()) sync(display);
+        }
+        if (wxTheApp) wxTheApp->Yield(true);
+        wxMilliSleep(1);
+    } while (std::chrono::steady_clock::now() < until);
 }
 }  // namespace
 
@@ -131,9 +156,34 @@ void MyFrame::OnConnect(wxCommandEvent&) {
     RefreshStatusView();
 }
 
+bool MyFrame::DisconnectCore() {
+    // The disconnect takes some seconds of pauses during which the core lets the window's events
+    // run, so the window repaints. Meanwhile it shows that it is busy and takes no input: its
+    // windows are insensitive, and GTK drops the clicks and keys aimed at an insensitive window
+    // rather than keeping them for later. They stay so for one slice after the pauses, taking the
+    // input made up to their end, so nothing made during the pauses lands afterwards.
+    wxBusyCursor busy;
+    // The help of the tool under the pointer gives way to the busy text.
+    DoGiveHelp(wxEmptyString, false);
+    PushStatusText(wxT("Desconectando..."));
+    // GTK takes the focus from a window that becomes insensitive; it goes back where it was.
+    const wxWindowRef focus = FindFocus();
+    bool ok;
+    {
+        wxWindowDisabler disabled;
+        ok = core_->Disconnect();
+        TakePendingInput();
+        // Before the windows come back: the tool under the pointer then shows its help again, and
+        // the text it gives back when the pointer leaves must be this one, not the busy text.
+        PopStatusText();
+    }
+    if (focus) focus->SetFocus();
+    return ok;
+}
+
 void MyFrame::OnDisconnect(wxCommandEvent&) {
     if (!core_) return;
-    if (!core_->Disconnect()) ShowOperationError();
+    if (!DisconnectCore()) ShowOperationError();
     else GetDialogs().Info("Conexión cerrada", "Información");
     SetConnected(false);
     UpdateTitle();
@@ -277,7 +327,7 @@ void MyFrame::OnCloseWindow(wxCloseEvent& event) {
         return;
     }
     if (core_ && state_.connected) {
-        core_->Disconnect();
+        DisconnectCore();
         SetConnected(false);
         UpdateTitle();
     }

@@ -1,6 +1,7 @@
 // The waiting rules of the clock, on the virtual clock with lateness injected: pauses are minimums,
 // polls keep their cadence and absorb the lateness of the steps before them, idle time is not
-// repaid, and an operation never takes less than the sum of its waits.
+// repaid, an operation never takes less than the sum of its waits, and a pause that lets other
+// work run between its slices lasts as long as a plain one.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -10,9 +11,12 @@
 namespace {
 
 struct Step {
-    enum Kind { Pause, Poll, Work, Late, Restart } kind;
+    // Yielding: a pause whose between advances the clock by work and is expected calls times.
+    enum Kind { Pause, Poll, Work, Late, Restart, Yielding } kind;
     int ms;               // a wait's length, the work's duration, or the overshoot from now on
     std::int64_t at = -1;  // the virtual time expected when the step has ended (-1: not checked)
+    int work = 0;
+    int calls = 0;
 };
 
 TEST(Clock, PausesAreMinimumsPollsAbsorbLatenessIdleIsNotRepaid) {
@@ -46,6 +50,14 @@ TEST(Clock, PausesAreMinimumsPollsAbsorbLatenessIdleIsNotRepaid) {
         {"a gap just over the allowance counts as idle, one at it as work",
          {{S::Poll, 20, 20}, {S::Work, Clock::kIdleGapMs + 1, 41}, {S::Poll, 20, 61},
           {S::Work, Clock::kIdleGapMs, 81}, {S::Poll, 20, 81}, {S::Poll, 20, 101}}},
+        // Slices of 20 ms.
+        {"a yielding pause runs between after each slice that ends before its deadline",
+         {{S::Yielding, 100, 100, 0, 4}, {S::Poll, 20, 120}}},
+        {"what runs between is part of the pause; past the deadline it makes the pause that late only",
+         {{S::Yielding, 100, 110, 35, 2}, {S::Poll, 20, 120}}},
+        {"late wake-ups of its slices do not add up",
+         {{S::Late, 3}, {S::Yielding, 100, 103, 0, 4}, {S::Late, 0}, {S::Poll, 20, 120}}},
+        {"an empty pause runs nothing", {{S::Yielding, 0, 0, 5, 0}}},
     };
     for (const Case& c : cases) {
         VirtualClock clock;
@@ -55,10 +67,15 @@ TEST(Clock, PausesAreMinimumsPollsAbsorbLatenessIdleIsNotRepaid) {
             const std::int64_t before = clock.Elapsed();
             switch (s.kind) {
                 case S::Pause:
-                    clock.SleepMs(s.ms);
+                case S::Yielding: {
+                    int calls = 0;
+                    if (s.kind == S::Pause) clock.SleepMs(s.ms);
+                    else clock.SleepMs(s.ms, [&] { ++calls, clock.Advance(s.work); });
+                    EXPECT_EQ(calls, s.calls) << c.name << ", step " << i;
                     asked += s.ms;
                     EXPECT_GE(clock.Elapsed() - before, s.ms) << c.name << ", step " << i;
                     break;
+                }
                 case S::Poll:
                     clock.PollMs(s.ms);
                     asked += s.ms;

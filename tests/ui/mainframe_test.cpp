@@ -13,10 +13,12 @@
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/splitter.h>
+#include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/toolbar.h>
 #include <wx/treectrl.h>
+#include <wx/utils.h>
 
 #include "core/appcore.h"
 #include "datamodel/codi.h"
@@ -33,6 +35,7 @@
 #include "panels/panelmapa.h"
 #include "panels/planlogic.h"
 #include "panels/wxtext.h"
+#include "ui/adapters.h"
 #include "ui/keypad.h"
 #include "window_harness.h"
 #include "window_tables.h"
@@ -329,6 +332,104 @@ TEST_F(WindowTest, NewOpenAndCloseDisconnectFirst) {
         EXPECT_FALSE(core->IsConnected()) << r.id;
         EXPECT_FALSE(frame->IsConnected()) << r.id;
         EXPECT_EQ(frame->IsInstallationOpen(), r.staysOpen) << r.id;
+    }
+}
+
+// Every command that ends a connection keeps the disconnect's pauses whole while the window
+// repaints and shows that it is busy; a click or key made during the pauses (up to their very
+// end) reaches no control, then or later.
+TEST_F(WindowTest, TheDisconnectRepaintsAndDropsInputMadeDuringItsPauses) {
+    // The installation is modified (the link settings): closing and opening ask to save it first.
+    const std::pair<const char*, std::function<void()>> paths[] = {
+        {"Desconectar", [&] { EXPECT_TRUE(Run(ID_TOOL_DISCONNECT)); }},
+        {"closing, then staying",
+         [&] {
+             dialogs.AnswerYesNoCancel(Answer::No), dialogs.AnswerYesNo(false);
+             EXPECT_FALSE(frame->Close(false));
+         }},
+        {"Abrir..., cancelled",
+         [&] {
+             dialogs.AnswerYesNoCancel(Answer::No), dialogs.AnswerOpenPath(std::nullopt);
+             EXPECT_TRUE(Run(ID_MENU_OPEN));
+         }},
+    };
+    ServerInput input;
+    ASSERT_TRUE(input.Ok());
+    ASSERT_TRUE(OpenSample());
+    ASSERT_TRUE(ConnectTcp());
+    // The core yields through the window's own services, as in the program.
+    WxUiServices toolkit;
+    ui.onYield = [&] { toolkit.Yield(); };
+    std::vector<std::int64_t> paints;
+    frame->GetEditView()->Bind(wxEVT_PAINT, [&](wxPaintEvent& e) { paints.push_back(clock.Elapsed()), e.Skip(); });
+    wxTreeCtrl* tree = frame->GetTree();
+    int clicks = 0, keys = 0;
+    tree->Bind(wxEVT_LEFT_DOWN, [&](wxMouseEvent& e) { ++clicks, e.Skip(); });
+    tree->Bind(wxEVT_KEY_DOWN, [&](wxKeyEvent& e) { ++keys, e.Skip(); });
+    auto PointAt = [&](const std::vector<std::string>& node) {
+        wxRect row;
+        ASSERT_TRUE(tree->GetBoundingRect(Item(node), row, true));
+        input.MoveTo(tree->ClientToScreen(row.GetPosition() + row.GetSize() / 2));
+        input.LetToolkitTake();
+    };
+    std::int64_t closedAt = -1;
+    pipe.LinkEnd().OnClose([&] { closedAt = clock.Elapsed(); });
+    // The control requests the panel heard (time, code): the broadcasts of the disconnect.
+    auto heard = [&] {
+        std::vector<std::pair<std::int64_t, int>> controls;
+        for (const auto& e : sim.Events())
+            if (e.kind == panelsim::SimEvent::ReceivedFrame && e.bytes.size() == 7 && e.bytes[3] == 0x10)
+                controls.push_back({e.timeMs, e.bytes[4]});
+        return controls;
+    };
+    // The clock's hooks outlive the test: this flag alone is shared with them.
+    const auto running = std::make_shared<bool>(false);
+    std::string shown;  // the window's busy sign in the last pause
+    clock.OnSleep([&, running](std::int64_t now) {
+        if (!*running) return;
+        // The toolkit paints on its own clock: each wait lets a moment of real time pass.
+        frame->GetEditView()->Refresh();
+        wxMilliSleep(1);
+        const auto controls = heard();
+        if (controls.size() == 8 && now > controls[7].first + 500) {
+            shown = FromWx(frame->GetStatusBar()->GetStatusText()) + (wxIsBusy() ? ", busy" : "");
+            input.ClickAndDown();
+        }
+    });
+    for (const auto& [name, command] : paths) {
+        SCOPED_TRACE(name);
+        if (!frame->IsConnected()) {
+            ASSERT_TRUE(Run(ID_MENU_CONNECT));
+        }
+        ASSERT_TRUE(Select(Under(kCentral, "Zonas")));
+        tree->SetFocus();
+        PointAt(Under(kCentral, "Códigos de acceso"));
+        core->MarkModified();
+        sim.ClearEvents(), paints.clear(), shown.clear(), clicks = keys = 0;
+        *running = true;
+        command();
+        *running = false;
+        input.LetToolkitTake();
+        // Apply (9), 2000 ms after its last copy's 500, logout (8), 500 ms after its last copy's 500, close.
+        const auto controls = heard();
+        ASSERT_EQ(controls.size(), 8u);
+        for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(controls[i].second, i < 4 ? 9 : 8);
+        EXPECT_EQ(controls[4].first - controls[3].first, 500 + 2000);
+        EXPECT_EQ(closedAt - controls[7].first, 500 + 500);
+        int painted = 0;  // in the 2000 ms pause
+        for (std::int64_t t : paints) painted += t > controls[3].first + 500 && t < controls[4].first;
+        EXPECT_GT(painted, 0) << "not repainted in the 2000 ms pause";
+        EXPECT_EQ(shown, "Desconectando..., busy");
+        EXPECT_EQ(FromWx(frame->GetStatusBar()->GetStatusText()), "");
+        EXPECT_EQ(clicks, 0);
+        EXPECT_EQ(keys, 0);
+        // The same input made now reaches the tree, which has the focus again (on another row, or
+        // it makes a double click).
+        PointAt(Under(kCentral, "Áreas"));
+        input.ClickAndDown();
+        input.LetToolkitTake();
+        EXPECT_EQ(clicks, 1);
+        EXPECT_EQ(keys, 1);
     }
 }
 

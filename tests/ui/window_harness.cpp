@@ -1,5 +1,7 @@
 #include "window_harness.h"
 
+#include <dlfcn.h>
+
 #include <filesystem>
 
 #include <wx/app.h>
@@ -116,4 +118,41 @@ bool WindowTest::Select(const std::vector<std::string>& labels) {
     if (!item.IsOk()) return false;
     frame->GetTree()->SelectItem(item);
     return frame->GetTree()->GetSelection() == item;
+}
+
+namespace {
+template <class F>
+F XFunction(const char* name) {
+    return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
+}
+void XSyncOf(void* display) { XFunction<int (*)(void*, int)>("XSync")(display, 0); }
+}  // namespace
+
+ServerInput::ServerInput() : display_(XFunction<void* (*)(const char*)>("XOpenDisplay")(nullptr)) {}
+
+ServerInput::~ServerInput() {
+    if (display_) XFunction<int (*)(void*)>("XCloseDisplay")(display_);
+}
+
+bool ServerInput::Ok() const { return display_ && XFunction<void*>("XTestFakeButtonEvent"); }
+
+void ServerInput::MoveTo(wxPoint at) {
+    XFunction<int (*)(void*, int, int, int, unsigned long)>("XTestFakeMotionEvent")(display_, -1, at.x, at.y, 0);
+    XSyncOf(display_);
+}
+
+void ServerInput::ClickAndDown() {
+    const auto button = XFunction<int (*)(void*, unsigned, int, unsigned long)>("XTestFakeButtonEvent");
+    const auto key = XFunction<int (*)(void*, unsigned, int, unsigned long)>("XTestFakeKeyEvent");
+    const unsigned down = XFunction<unsigned char (*)(void*, unsigned long)>("XKeysymToKeycode")(display_, 0xFF54);
+    for (int press : {1, 0}) button(display_, 1, press, 0);
+    for (int press : {1, 0}) key(display_, down, press, 0);
+    XSyncOf(display_);
+}
+
+void ServerInput::LetToolkitTake() {
+    for (int i = 0; i < 10; ++i) {
+        wxTheApp->Yield(true);
+        wxMilliSleep(5);
+    }
 }

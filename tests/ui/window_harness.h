@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/gdicmn.h>
 #include <wx/treebase.h>
 
 #include "core_harness.h"
@@ -44,3 +45,23 @@ protected:
 
 // The sample installation in the source tree.
 std::string SamplePath();
+
+// Real input made through the X server's test extension (found at run time in the libraries the
+// toolkit loaded), at once: the toolkit's own simulator yields after every event, which would
+// hand the input to the window itself.
+class ServerInput {
+public:
+    ServerInput();
+    ~ServerInput();
+    ServerInput(const ServerInput&) = delete;
+    ServerInput& operator=(const ServerInput&) = delete;
+    bool Ok() const;
+    void MoveTo(wxPoint at);
+    // A left click where the pointer is and the Down key; returns once the server has made them.
+    void ClickAndDown();
+    // Lets the toolkit take what the X server has sent (some 50 ms).
+    static void LetToolkitTake();
+
+private:
+    void* display_;
+};
