@@ -3,7 +3,6 @@
 #include <functional>
 
 #include <gtest/gtest.h>
-#include <wx/dcmemory.h>
 #include <wx/textctrl.h>
 
 #include "core/appcore.h"
@@ -60,21 +59,8 @@ protected:
     // The canvas of the first plan page with its first element of the given kinds made current,
     // as a press on it does.
     CPanelMapa* CanvasAt(int firstKind, int lastKind) {
-        CPanelMapa* canvas = frame->GetEditView()->GetGraficPanel()->GetCanvas(0);
-        wxBitmap buffer(canvas->GetClientSize().x, canvas->GetClientSize().y);
-        {
-            wxMemoryDC dc(buffer);
-            canvas->Render(dc, canvas->GetClientSize());  // the scale of the picture
-        }
-        const double scale = canvas->GetScale();
-        for (CCompGraf* e : canvas->GetItems()) {
-            if (e->GetTipus() < firstKind || e->GetTipus() > lastKind) continue;
-            canvas->DrawStatePopup(static_cast<int>((e->GetPosX() + 5) * scale) + 1,
-                                   static_cast<int>((e->GetPosY() + 5) * scale) + 1);
-            EXPECT_EQ(canvas->GetCurrent(), e);
-            return canvas;
-        }
-        ADD_FAILURE() << "no element of kinds " << firstKind << "-" << lastKind;
+        CPanelMapa* canvas = nullptr;
+        EXPECT_NE(AimAtElement(firstKind, lastKind, &canvas), nullptr) << "kinds " << firstKind << "-" << lastKind;
         return canvas;
     }
 };

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/checklst.h>
-#include <wx/dcmemory.h>
 #include <wx/imaglist.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
@@ -31,7 +30,6 @@
 #include "panels/panelcodi.h"
 #include "panels/paneledit.h"
 #include "panels/panelestat.h"
-#include "panels/panelgrafic.h"
 #include "panels/panelmapa.h"
 #include "panels/planlogic.h"
 #include "panels/wxtext.h"
@@ -690,39 +688,6 @@ TEST_F(WindowTest, EveryIdlePollKeepsWhatTheInstallerPicked) {
 }
 
 namespace {
-// The zone shown by the first zone element of the sample's first plan page, and the element.
-struct PlanZone {
-    CPanelMapa* canvas = nullptr;
-    CCompGraf* element = nullptr;
-};
-PlanZone FirstZoneElement(MyFrame* frame) {
-    PlanZone found;
-    CPanelGrafic* plans = frame->GetEditView()->GetGraficPanel();
-    if (!plans) return found;
-    found.canvas = plans->GetCanvas(0);
-    for (CCompGraf* e : found.canvas->GetItems()) {
-        if (e->GetTipus() >= GraficKindWater && e->GetTipus() <= GraficKindBarrier) {
-            found.element = e;
-            break;
-        }
-    }
-    return found;
-}
-
-// Makes the element current as a press on it does (the canvas drawn once for its scale).
-void AimAt(const PlanZone& plan) {
-    const wxSize size = plan.canvas->GetClientSize();
-    wxBitmap buffer(std::max(size.x, 1), std::max(size.y, 1));
-    {
-        wxMemoryDC dc(buffer);
-        plan.canvas->Render(dc, size);
-    }
-    const double scale = plan.canvas->GetScale();
-    plan.canvas->DrawStatePopup(static_cast<int>((plan.element->GetPosX() + 5) * scale) + 1,
-                                static_cast<int>((plan.element->GetPosY() + 5) * scale) + 1);
-    EXPECT_EQ(plan.canvas->GetCurrent(), plan.element);
-}
-
 // The requests of one kind the simulated panel carried out since its events were cleared: the
 // status request (remote sub-command 0xFF) or the zone command (sub-command 0, bit 7 aside).
 int Carried(const panelsim::PanelSim& sim, bool zoneCommand) {
@@ -745,9 +710,9 @@ TEST_F(WindowTest, AZoneCommandLeavesThePanelAsItsButtonSays) {
     const std::vector<std::string> statusNode = Under(kCentral, "Estado");
     const std::vector<std::string> planNode = Under(statusNode, "Gráfico");
     ASSERT_TRUE(Select(planNode));
-    const PlanZone first = FirstZoneElement(frame);
-    ASSERT_NE(first.element, nullptr);
-    const int zone = first.element->GetZona();
+    const CCompGraf* first = AimAtElement(GraficKindWater, GraficKindBarrier);
+    ASSERT_NE(first, nullptr);
+    const int zone = first->GetZona();
     ASSERT_TRUE(zone >= 0 && zone < 8);
     panelsim::SimComponent& central = sim.Central();
     CModel& model = core->GetInstalacio().GetCentral();
@@ -787,14 +752,14 @@ TEST_F(WindowTest, AZoneCommandLeavesThePanelAsItsButtonSays) {
             panel->ProcessWindowEvent(e);
             return;
         }
-        const PlanZone plan = FirstZoneElement(frame);
-        ASSERT_NE(plan.element, nullptr);
+        CPanelMapa* canvas = nullptr;
+        const CCompGraf* element = AimAtElement(GraficKindWater, GraficKindBarrier, &canvas);
+        ASSERT_NE(element, nullptr);
         // The entry the pop-up menu offers for the element as shown, and its event.
-        const plan::MenuEntry entry = plan::MenuFor(*plan.element);
+        const plan::MenuEntry entry = plan::MenuFor(*element);
         EXPECT_STREQ(entry.text, command == kPlanOmitir ? "Omitir" : "Restaurar");
-        AimAt(plan);
         wxCommandEvent e(wxEVT_MENU, CPanelMapa::MenuId(entry.command));
-        plan.canvas->ProcessWindowEvent(e);
+        canvas->ProcessWindowEvent(e);
     };
     for (Command command : {kOmitir, kActivar, kPlanOmitir, kPlanRestaurar}) {
         for (Age age : {kAfterConnect, kChangedSincePoll, kUpToDate, kReadFails}) {
@@ -882,7 +847,9 @@ TEST_F(WindowTest, AStatusViewShowsThePanelsStateRightAfterAConnect) {
         {"status view brought into sight", dataNode, statusNode},
     };
     ASSERT_TRUE(Select(planNode));
-    const int zone = FirstZoneElement(frame).element ? FirstZoneElement(frame).element->GetZona() : -1;
+    const CCompGraf* element = AimAtElement(GraficKindWater, GraficKindBarrier);
+    ASSERT_NE(element, nullptr);
+    const int zone = element->GetZona();
     ASSERT_TRUE(zone >= 0 && zone < 8);
     bool first = true;
     for (const Row& row : rows) {
@@ -905,9 +872,9 @@ TEST_F(WindowTest, AStatusViewShowsThePanelsStateRightAfterAConnect) {
             EXPECT_NE(panel->GetZoneList()->GetItemText(zone, 1), wxT("Omitida"));
             EXPECT_TRUE(FromWx(panel->GetOutputList()->GetString(0)).ends_with(": Activada"));
         } else {
-            const PlanZone plan = FirstZoneElement(frame);
-            ASSERT_NE(plan.element, nullptr);
-            EXPECT_FALSE(plan.element->IsOmit());
+            const CCompGraf* shownElement = AimAtElement(GraficKindWater, GraficKindBarrier);
+            ASSERT_NE(shownElement, nullptr);
+            EXPECT_FALSE(shownElement->IsOmit());
         }
     }
     // Within the poll interval a view that comes into sight again is not read again; after it,

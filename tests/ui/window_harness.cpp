@@ -2,14 +2,19 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <wx/app.h>
+#include <wx/dcmemory.h>
 #include <wx/treectrl.h>
 #include <wx/utils.h>
 
 #include "core/appcore.h"
 #include "model_fill.h"
+#include "panels/paneledit.h"
+#include "panels/panelgrafic.h"
+#include "panels/panelmapa.h"
 #include "panels/wxtext.h"
 #include "toplevel_geometry.h"
 
@@ -73,6 +78,27 @@ void WindowTest::Resize(wxSize size) {
 bool WindowTest::Popup(int id) {
     wxCommandEvent event(wxEVT_MENU, id);
     return frame->GetEventHandler()->ProcessEvent(event);
+}
+
+CCompGraf* WindowTest::AimAtElement(int firstKind, int lastKind, CPanelMapa** canvasOut) {
+    CPanelGrafic* plans = frame->GetEditView()->GetGraficPanel();
+    if (!plans) return nullptr;
+    CPanelMapa* canvas = plans->GetCanvas(0);
+    if (canvasOut) *canvasOut = canvas;
+    const wxSize size = canvas->GetClientSize();
+    wxBitmap buffer(std::max(size.x, 1), std::max(size.y, 1));
+    {
+        wxMemoryDC dc(buffer);
+        canvas->Render(dc, size);
+    }
+    const double scale = canvas->GetScale();
+    for (CCompGraf* e : canvas->GetItems()) {
+        if (e->GetTipus() < firstKind || e->GetTipus() > lastKind) continue;
+        canvas->DrawStatePopup(static_cast<int>((e->GetPosX() + 5) * scale) + 1,
+                               static_cast<int>((e->GetPosY() + 5) * scale) + 1);
+        return canvas->GetCurrent() == e ? e : nullptr;
+    }
+    return nullptr;
 }
 
 void WindowTest::Flush() {

@@ -15,6 +15,9 @@
 #include "ui/ids.h"
 #include "ui/mainframe.h"
 
+class CCompGraf;
+class CPanelMapa;
+
 class WindowTest : public CoreTest {
 protected:
     WindowTest();
@@ -38,6 +41,10 @@ protected:
     void Resize(wxSize size);
     // Runs the events queued with CallAfter.
     void Flush();
+    // The first element of the first site-plan page shown whose kind lies in firstKind to
+    // lastKind, made current as a press on it does (the canvas drawn once for its scale); its
+    // canvas in canvas. Null when none.
+    CCompGraf* AimAtElement(int firstKind, int lastKind, CPanelMapa** canvas = nullptr);
 
     FakeDialogs dialogs;
     MyFrame* frame = nullptr;
