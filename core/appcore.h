@@ -343,6 +343,8 @@ private:
     // The component whose general status was last read, and when (the clock's monotonic ms);
     // null when none was read on this connection.
     CModel* statusReadFor_ = nullptr;
+    // Why the last status read did not bring the event pointer (empty: it did).
+    std::string pointerUnread_;
     std::int64_t statusReadAtMs_ = 0;
     CInstalacio instalacio_;
     CConexio conexio_;

@@ -168,10 +168,13 @@ bool CAppCore::ReceiveStatus(bool afterCommand) {
 
     // The event pointer: one byte for a memory of up to 256 records, else two (low first). It is
     // kept as the panel reported it; the read of new records reduces it into the capacity.
+    // Unanswered, it stays as it was, but a read of the event memory must not be sized by it.
+    pointerUnread_ = kTextTimeout;
     if (!protocol.BuildReadEventPointer(dest) || !protocol.Send()) return FailFromProtocol(*this);
     std::vector<unsigned char> bytes;
     const CollectEnd pointerEnd = protocol.CollectAnswers(bytes, 3, FixedRead(true));
     if (StoppedEarly(protocol, pointerEnd)) return FailFromProtocol(*this);
+    if (pointerEnd != CollectEnd::Complete) pointerUnread_ = protocol.GetError();
     if (pointerEnd == CollectEnd::Complete) {
         const CEvents& events = model->GetEvents();
         const bool oneByte = events.GetMaxEvents() <= 256;
@@ -185,6 +188,7 @@ bool CAppCore::ReceiveStatus(bool afterCommand) {
             return false;
         }
         GetLog().LogLine("Event Pointer: " + IntToString(pointer));
+        pointerUnread_.clear();
         if (!ProgressStep(1, std::string())) return false;
     }
 

@@ -184,7 +184,7 @@ bool CAppCore::ReceiveCodi(CCodi* codi, bool verify) {
         }
         // A single code's answers echo its code number in bytes 0 and 1.
         CollectOptions options;
-        options.checkAddress = true;
+        options.pauseOnForeign = true;
         const CollectEnd end = protocol_.CollectAnswers(got, static_cast<std::size_t>(n), options);
         if (end == CollectEnd::Complete) break;
         // Nothing, or not all of the code, came: a partial value is never decoded.
@@ -463,8 +463,13 @@ bool CAppCore::Receive(TreeItemId item) {
             break;
         }
         case TreeNodeEvents:
-            // The general status brings the panel's event pointer, which sizes the read.
+            // The general status brings the panel's event pointer, which sizes the read: without
+            // it (its read unanswered) the records to read are not known.
             ok = ReceiveStatus(false);
+            if (ok && !pointerUnread_.empty()) {
+                lastError_ = pointerUnread_;
+                ok = false;
+            }
             if (ok) {
                 // A new dialog, sized by the records now known, takes the old one's place.
                 BeginProgress("Recibiendo...", CountNodeItems(item, true));

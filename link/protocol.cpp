@@ -76,12 +76,17 @@ bool CProtocol::Connect(int ownAddress) {
     connected_ = true;
     lost_ = false;
     toggle_ = false;
-    lastQueuedData_.Clear();
     ResetReceiver();
     idleMs_ = 0;
     drainPending_ = false;
-    drainSuspect_ = false;
-    suspect_ = false;
+    // A new connection: nothing of the last one is still due, and the panel may be another.
+    recent_.clear();
+    acksDue_.clear();
+    answersDue_.clear();
+    current_ = RequestKey{};
+    heard_ = 0;
+    offsetsNamed_ = Naming::Unknown;
+    blocksNamed_ = Naming::Unknown;
     lastByteMs_ = GetClock().MonotonicMs() - kMaxDrainExtensionMs;
     return true;
 }
@@ -94,7 +99,7 @@ void CProtocol::Disconnect() {
     ClearQueue();
     send_.Clear();
     answer_.Clear();
-    lastQueuedData_.Clear();
+    recent_.clear();
     connected_ = false;
     ResetReceiver();
 }
@@ -137,16 +142,24 @@ bool CProtocol::Send() {
     }
     Guard guard(busy_);
     const int poll = PollInterval();
-    const bool broadcast = (send_[1] & PanelFrame::kBroadcast) != 0;
-    const ConexioKindEntry& timing = ConexioKindTable::Get(Kind());
 
     // Answers of an earlier exchange that ended unanswered may still be on their way.
-    suspect_ = drainPending_ && drainSuspect_;
     if (!DrainLateAnswers(poll)) return false;
     // Nothing that arrived before this frame goes out can acknowledge or answer it.
     ClearQueue();
     answer_.Clear();
+    if (send_[0] == PanelFrame::kStart && NeedsResynchronising()) {
+        if (!Resynchronise()) return false;
+        ClearQueue();
+        answer_.Clear();
+    }
+    return Transmit();
+}
 
+bool CProtocol::Transmit() {
+    const int poll = PollInterval();
+    const bool broadcast = (send_[1] & PanelFrame::kBroadcast) != 0;
+    const ConexioKindEntry& timing = ConexioKindTable::Get(Kind());
     bool done = false;
     bool wentOut = false;
     for (int attempt = 0; attempt < 4; ++attempt) {
@@ -154,17 +167,18 @@ bool CProtocol::Send() {
             error_ = kLinkLostText;
             return false;
         }
-        // A repeat may meet the answers of the attempt before it as well as its own.
-        if (attempt > 0) suspect_ = true;
         if (!SettleLine(poll)) {
             if (broadcast && wentOut) return true;
             EndUnanswered();
             return false;
         }
-        // The frame goes out with the toggle bit of this moment: the drain above, the pump timer
-        // and the waits of earlier attempts acknowledge frames, and each of those moves the bit
-        // after the request was built. A broadcast carries none.
-        if (!broadcast) send_.SetToggleBit(toggle_);
+        // The panel may have acknowledged the last transmission while the line was read.
+        if (wentOut && !broadcast && heard_ == current_.serial) {
+            done = true;
+            break;
+        }
+        const bool first = send_[0] == PanelFrame::kStart;
+        if (first) BeginRequest();
         if (!link_->Send(send_.Bytes(), send_.Length())) {
             // A link that can no longer write is gone, as one that can no longer read: the
             // connection is lost (once), not only this frame.
@@ -172,8 +186,13 @@ bool CProtocol::Send() {
             return broadcast && wentOut;
         }
         wentOut = true;
+        if (!broadcast && send_.AnswerWanted()) {
+            std::deque<AckDue>& due = acksDue_[current_.destination];
+            due.push_back(AckDue{current_.serial, first ? BitMask(send_.ToggleBit()) : std::uint8_t{3}});
+            if (due.size() > kMaxDue) due.pop_front();
+        }
         Trace('>', send_.Bytes(), send_.Length());
-        send_.MakeRepeat();
+        send_.MakeRepeat();  // every later transmission is a repeat, with the same toggle bit
         if (broadcast) {
             // Only the disconnect broadcasts, with no dialog on the screen: the window repaints
             // between the copies.
@@ -207,74 +226,144 @@ bool CProtocol::Send() {
     return done;
 }
 
-bool CProtocol::WaitAnswer(std::uint8_t command1, std::uint8_t command2, std::uint8_t command3) {
-    for (int repeats = 0;; ++repeats) {
-        const QuietEnd end = WaitOnce(command1, command2, command3);
-        if (end != QuietEnd::Extra) return end == QuietEnd::Quiet;
-        // The answer taken may have been a late one: whatever still comes is drained, then the
-        // request is asked again when asking twice changes nothing in the panel.
-        LogLine(kExtraAnswerLine);
-        ExpectLateAnswers(0, true);
-        if (repeats >= kMaxReadRepeats || !RepeatRequest()) {
-            if (repeats >= kMaxReadRepeats) EndUnanswered();
-            error_ = "Timeout";
-            lastTimedOut_ = true;
-            return false;
-        }
+bool CProtocol::NeedsResynchronising() const {
+    if ((send_[1] & PanelFrame::kBroadcast) != 0 || !send_.AnswerWanted()) return false;
+    std::uint8_t possible = 0;
+    if (auto it = acksDue_.find(sendKey_.destination); it != acksDue_.end())
+        for (const AckDue& due : it->second) possible |= due.bits;
+    if (possible != 3) return false;  // a bit is left that no acknowledgement due can carry
+    // An answer can tell the request apart, unless an earlier request may send the same.
+    if (!HasAnswers(sendKey_)) return true;
+    return std::any_of(answersDue_.begin(), answersDue_.end(),
+                       [&](const RequestKey& q) { return MayShareAnswers(q, sendKey_); });
+}
+
+bool CProtocol::Resynchronise() {
+    // A read of a RAM variable that every component whose status the program shows has (the
+    // clock, the event pointer, the outputs, the measures, the relays, the radio flags), the
+    // first that no earlier request may still answer; reading changes nothing in the panel.
+    // When every one may still be answered, nothing can be told apart until the link is new.
+    const PanelFrame request = send_;
+    const RequestKey requestKey = sendKey_;
+    const ExpectedAnswers requestExpected = sendExpected_;
+    auto restore = [&] {
+        send_ = request;
+        sendKey_ = requestKey;
+        sendExpected_ = requestExpected;
+    };
+    auto fail = [&] {
+        restore();
+        error_ = kTextTimeout;
+        lastTimedOut_ = true;
+        return false;
+    };
+    struct Variable {
+        unsigned address;
+        int count;
+        int offset;
+    };
+    static constexpr Variable kVariables[] = {{0x0003, 6, 0}, {0x0002, 3, 0x13}, {0x0006, 1, 0}, {0x0010, 1, 0}, {0x0032, 1, 0}, {0x0016, 1, 0}};
+    for (const Variable& v : kVariables) {
+        if (!ReadAt(requestKey.destination, v.address, true, v.count, v.offset)) break;
+        sendExpected_ = ExpectedAnswers{{kCmdNone, kCmdNone, kCmdWriteRam}};
+        sendKey_.answers = sendExpected_;
+        if (std::any_of(answersDue_.begin(), answersDue_.end(),
+                        [&](const RequestKey& q) { return MayShareAnswers(q, sendKey_); }))
+            continue;
+        LogLine(kResynchroniseLine);
+        const bool heard = Transmit() && WaitOwn(sendExpected_) == WaitEnd::Own && heard_ == current_.serial;
+        restore();
+        return heard;  // when not, the read's error stands
+    }
+    return fail();
+}
+
+bool CProtocol::HasAnswers(const RequestKey& r) {
+    return r.answers.c[0] != kCmdNone || r.answers.c[1] != kCmdNone || r.answers.c[2] != kCmdNone;
+}
+
+void CProtocol::BeginRequest() {
+    // Requests are numbered in the order they go out: "earlier" below means written before.
+    current_ = sendKey_;
+    current_.serial = nextSerial_++;
+    if ((send_[1] & PanelFrame::kBroadcast) != 0) return;  // no toggle bit, nothing comes back
+    // The bit as it stands, unless every acknowledgement still due from the destination would
+    // carry it: then the other bit, so that none of them can pass for this request's.
+    bool bit = toggle_;
+    std::uint8_t possible = 0;
+    if (auto it = acksDue_.find(current_.destination); it != acksDue_.end())
+        for (const AckDue& due : it->second) possible |= due.bits;
+    if (possible == BitMask(bit)) bit = !bit;
+    toggle_ = bit;
+    send_.SetToggleBit(bit);
+    if (HasAnswers(current_)) {
+        answersDue_.push_back(current_);
+        if (answersDue_.size() > kMaxDue) answersDue_.pop_front();
     }
 }
 
-CProtocol::QuietEnd CProtocol::WaitOnce(std::uint8_t command1, std::uint8_t command2, std::uint8_t command3) {
+bool CProtocol::WaitAnswer(std::uint8_t command1, std::uint8_t command2, std::uint8_t command3) {
+    ExpectedAnswers commands;
+    commands.c[0] = command1;
+    commands.c[1] = command2;
+    commands.c[2] = command3;
+    return WaitOnce(commands, false) == WaitEnd::Own;
+}
+
+CProtocol::WaitEnd CProtocol::WaitOnce(const ExpectedAnswers& commands, bool reportForeign) {
     if (busy_) {
         error_ = kBusyText;
-        return QuietEnd::Stopped;
+        return WaitEnd::Stopped;
     }
-    waitExpected_.c[0] = command1;
-    waitExpected_.c[1] = command2;
-    waitExpected_.c[2] = command3;
     lastTimedOut_ = false;
     answer_.Clear();
-    if (!connected_) return QuietEnd::Stopped;
+    if (!connected_) return WaitEnd::Stopped;
     Guard guard(busy_);
+    return WaitOwn(commands, reportForeign);
+}
+
+CProtocol::WaitEnd CProtocol::WaitOwn(const ExpectedAnswers& commands, bool reportForeign) {
+    lastTimedOut_ = false;
+    answer_.Clear();
     const int poll = PollInterval();
     const int polls = ConexioKindTable::Get(Kind()).rxTimeout / poll;
 
     Receive(poll);
     int made = 0;
     for (;;) {
-        PollEnd end = PollFor(waitExpected_, poll, polls + 1, made, false);
+        // One poll count serves the whole wait, whatever frames come that are not its answer.
+        PollEnd end = PollFor(commands, poll, polls + 1, made, false, false);
         if (end == PollEnd::Stopped) {
             EndUnanswered();
-            return QuietEnd::Stopped;
+            return WaitEnd::Stopped;
         }
         if (end == PollEnd::Expired) break;
         if (answer_.IsAckFrame()) {
             // An acknowledgement is no answer (a NAK neither): drop it and wait on.
-            ConsumeAnswer(waitExpected_);
+            ConsumeAnswer(commands, false);
             continue;
         }
-        FindAnswer(waitExpected_, true);
+        FindAnswer(commands, true, false);
+        if (answerOwner_ != current_.serial || current_.serial == 0) {
+            if (reportForeign) return WaitEnd::Foreign;
+            answer_.Clear();
+            continue;
+        }
+        // A request answered by one frame has nothing more to send (but repeats of it).
+        if (current_.command != kCmdMemoryRead && current_.command != kCmdBlockRead) AllAnswered();
         Sleep(100);
-        if (!suspect_ || collecting_) return QuietEnd::Quiet;
-        // A single answer after trouble: one more coming means this one may be late.
-        const PanelFrame taken = answer_;
-        const QuietEnd quiet = AwaitQuiet(waitExpected_);
-        answer_ = taken;
-        if (quiet == QuietEnd::Quiet) return quiet;
-        answer_.Clear();
-        if (quiet == QuietEnd::Stopped) EndUnanswered();
-        return quiet;
+        return WaitEnd::Own;
     }
-    error_ = "Timeout";
+    error_ = kTextTimeout;
     lastTimedOut_ = true;
     answer_.Clear();
     EndUnanswered();
-    return QuietEnd::Stopped;
+    return WaitEnd::Stopped;
 }
 
 CProtocol::PollEnd CProtocol::PollFor(const ExpectedAnswers& commands, int poll, int limit, int& made,
-                                      bool yieldFirst) {
-    while (!HasAnswer(commands)) {
+                                      bool yieldFirst, bool ownOnly) {
+    while (!HasAnswer(commands, ownOnly)) {
         if (made >= limit) return PollEnd::Expired;
         if (yieldFirst) Yield();
         if (CheckCancel()) return PollEnd::Stopped;
@@ -291,20 +380,18 @@ CProtocol::PollEnd CProtocol::PollFor(const ExpectedAnswers& commands, int poll,
     return PollEnd::Found;
 }
 
-void CProtocol::EndUnanswered() { ExpectLateAnswers(ConexioKindTable::Get(Kind()).rxTimeout, true); }
+void CProtocol::EndUnanswered() { ExpectLateAnswers(ConexioKindTable::Get(Kind()).rxTimeout); }
 
-void CProtocol::ExpectLateAnswers(int forMs, bool trouble) {
+void CProtocol::ExpectLateAnswers(int forMs) {
     const std::int64_t until = GetClock().MonotonicMs() + forMs;
     drainUntilMs_ = drainPending_ ? std::max(drainUntilMs_, until) : until;
     drainPending_ = true;
-    drainSuspect_ = drainSuspect_ || trouble;
 }
 
 int CProtocol::QuietMs() const { return ConexioKindTable::Get(Kind()).replyWait; }
 
 bool CProtocol::DrainLateAnswers(int poll) {
     if (!drainPending_) return true;
-    const std::uint64_t bytesBefore = bytesIn_;
     for (bool first = true;; first = false) {
         const std::int64_t now = GetClock().MonotonicMs();
         // Past its time the drain goes on while the line still brings frames (bounded).
@@ -313,17 +400,14 @@ bool CProtocol::DrainLateAnswers(int poll) {
         if (!first && !due) break;
         if (CheckCancel()) return false;
         if (due) Sleep(poll);
-        Receive(poll);  // traced and acknowledged like any frame, so the panel does not repeat
+        Receive(poll);  // traced, acknowledged and judged like any frame, so the panel does not repeat
         ClearQueue();
         if (!connected_) {
             error_ = kLinkLostText;
             return false;
         }
     }
-    // Bytes taken here may be the head of an answer whose tail is still on the line.
-    if (bytesIn_ != bytesBefore) suspect_ = true;
     drainPending_ = false;
-    drainSuspect_ = false;
     answer_.Clear();
     return true;
 }
@@ -336,44 +420,13 @@ bool CProtocol::SettleLine(int poll) {
         return false;
     }
     if (bytesIn_ == before && !inFrame_) return true;
-    ExpectLateAnswers(0, true);
-    suspect_ = true;
+    // The request being repeated was heard: its answers stay queued, and no repeat goes out.
+    if (current_.serial != 0 && heard_ == current_.serial && send_[0] != PanelFrame::kStart) return true;
+    ExpectLateAnswers(0);
     if (!DrainLateAnswers(poll)) return false;
     ClearQueue();
     answer_.Clear();
     return true;
-}
-
-CProtocol::QuietEnd CProtocol::AwaitQuiet(const ExpectedAnswers& commands) {
-    const int poll = PollInterval();
-    auto extra = [&] {
-        return std::any_of(queue_.begin(), queue_.end(),
-                           [&](const PanelFrame& f) { return !f.IsAckFrame() && commands.Has(f.Command()); });
-    };
-    for (;;) {
-        if (extra()) return QuietEnd::Extra;
-        if (GetClock().MonotonicMs() - lastByteMs_ >= QuietMs()) return QuietEnd::Quiet;
-        if (CheckCancel()) return QuietEnd::Stopped;
-        GetClock().PollMs(poll);
-        Receive(poll);
-        if (!connected_) {
-            error_ = kLinkLostText;
-            return QuietEnd::Stopped;
-        }
-    }
-}
-
-bool CProtocol::RepeatRequest() {
-    // Reads, and the status request (remote sub-command 0xFF), change nothing in the panel.
-    const bool harmless = !send_.Empty() && (send_.Command() == kCmdMemoryRead || send_.Command() == kCmdBlockRead ||
-                                             (send_.Command() == kCmdRemote && send_.Payload()[0] == 0xFF));
-    if (!harmless) {
-        error_ = "Timeout";  // nothing that may be asked twice: the read ends as unanswered
-        lastTimedOut_ = true;
-        return false;
-    }
-    send_.MakeFirst();
-    return Send();
 }
 
 const unsigned char* CProtocol::GetAnswer(int& length) const {
@@ -386,31 +439,37 @@ const unsigned char* CProtocol::GetAnswer(int& length) const {
     return payload.data();
 }
 
-bool CProtocol::FindAnswer(const ExpectedAnswers& commands, bool remove) {
+bool CProtocol::FindAnswer(const ExpectedAnswers& commands, bool remove, bool ownOnly) {
     answer_.Clear();
+    answerOwner_ = 0;
     for (auto it = queue_.begin(); it != queue_.end(); ++it) {
-        const PanelFrame& f = *it;
-        bool match = f.IsAckFrame() ? (f.Source() == (lastDestination_ & PanelFrame::kAddressMask) || f.Source() == 0)
-                                    : commands.Has(f.Command());
+        const PanelFrame& f = it->frame;
+        const bool own = current_.serial != 0 && it->owner == current_.serial;
+        // An ACK only when it is this request's; a NAK from its destination (or from address 0)
+        // makes it go out again whatever it answers, which never does harm.
+        bool match = f.IsAck() ? own
+                     : f.IsNak() ? (f.Source() == current_.destination || f.Source() == 0)
+                                 : commands.Has(f.Command()) && (own || !ownOnly);
         if (!match) continue;
         answer_ = f;
+        answerOwner_ = it->owner;
         if (remove) queue_.erase(it);
         return true;
     }
     return false;
 }
 
-void CProtocol::ConsumeAnswer(const ExpectedAnswers& commands) {
-    FindAnswer(commands, true);
+void CProtocol::ConsumeAnswer(const ExpectedAnswers& commands, bool ownOnly) {
+    FindAnswer(commands, true, ownOnly);
     answer_.Clear();
 }
 
-void CProtocol::QueueFrame(const PanelFrame& frame) {
+void CProtocol::QueueFrame(const PanelFrame& frame, std::uint64_t owner) {
     if (queue_.size() >= kQueueLimit) {
         queue_.pop_front();
         LogLine("Cola de recepción llena: trama antigua descartada");
     }
-    queue_.push_back(frame);
+    queue_.push_back(Queued{frame, owner});
 }
 
 bool CProtocol::SendAck(std::uint8_t address) { return WriteAcknowledgement(true, address, toggle_); }
@@ -514,18 +573,21 @@ void CProtocol::HandleFrame() {
         return;
     }
     if (f.IsAckFrame()) {
-        QueueFrame(f);
+        const bool counts = f.IsAck() && destination != PanelFrame::kBroadcast;
+        QueueFrame(f, counts ? OwnerOfAcknowledgement(f) : 0);
         Trace('<', f.Bytes(), f.Length());
-        if (f.IsAck() && destination != PanelFrame::kBroadcast) toggle_ = !toggle_;
+        if (counts) toggle_ = !toggle_;
         return;
     }
     const bool wanted = !ConexioKindTable::Get(Kind()).ackOnlyWithSourceBit7 || f.AnswerWanted();
-    // The panel did not hear our acknowledgement and repeats the frame it last sent: its data is
-    // already queued, and queueing it again would hand a multi-frame read the same bytes twice.
-    const bool duplicate = f.IsRepeat() && f.SameContent(lastQueuedData_);
+    // The panel did not hear our acknowledgement and repeats a frame it sent: its data is already
+    // queued, and queueing it again would hand a read the same bytes twice.
+    const bool duplicate =
+        f.IsRepeat() && std::any_of(recent_.begin(), recent_.end(), [&](const PanelFrame& r) { return f.SameContent(r); });
     if (!duplicate) {
-        QueueFrame(f);
-        lastQueuedData_ = f;
+        QueueFrame(f, OwnerOfAnswer(f));
+        recent_.push_back(f);
+        if (recent_.size() > kRecentFrames) recent_.pop_front();
     }
     Trace('<', f.Bytes(), f.Length());
     Sleep(10);

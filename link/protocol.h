@@ -6,33 +6,47 @@
 //
 // The core drives every exchange as: build a request (Build...), Send, WaitAnswer, GetAnswer.
 //
-// Safety rules of this layer:
+// Which request a frame answers. A line may hold, drop, repeat or split frames, so an
+// acknowledgement or answer may come any time after the request it answers, also during a later
+// request. Every frame is therefore judged, as it arrives, by everything it carries:
+// - An answer is a request's only when its source is the request's destination, its command is
+//   one of the request's answer commands, and what it echoes agrees: a memory read's answer
+//   echoes the address read (bytes 0 and 1), and once the panel is seen to name them, the offset
+//   of its data (byte 2); a block read's answer names its block once the panel is seen to do so.
+// - An acknowledgement carries only its source and the toggle bit. Each transmission of a
+//   request that reached the panel is acknowledged at most once, in the order the transmissions
+//   went out (a line keeps the order of what it carries). A first transmission (0x16) is
+//   acknowledged with its own toggle bit; a repeat (0x02) with the panel's current bit, which may
+//   be either. The layer keeps, per bus address, the transmissions whose acknowledgement may still
+//   come (the acknowledgements due), with the bits each may carry; an acknowledgement belongs to
+//   the oldest of them that may carry its bit, and everything written before that one is done.
+// - A frame is taken for the request on the line only when no earlier request whose frames may
+//   still come could have sent it. Once the panel is heard answering a request (an acknowledgement
+//   or an answer that can only be that request's), whatever it sent for the requests before has
+//   arrived or never will: they are forgotten.
+// - A new request goes out with the toggle bit that no acknowledgement still due can carry, where
+//   there is one; its repeats keep the bit of its first transmission, so the panel knows them as
+//   repeats and never carries a command out twice.
+// - A frame the panel repeats (start 0x02, the same content as one of the last frames received)
+//   is acknowledged again but not queued a second time.
+// - A read takes only answers that are its own. Once the panel is seen to name where its data
+//   goes (byte 2 of a memory answer, the block of a block answer), each answer's data lands where
+//   it names; otherwise answers are taken in order, and a read that ends short keeps nothing.
+//
+// Further rules of this layer:
 // - Only one exchange at a time: a send, a wait or a build while a send or wait runs (reached
 //   through the event loop's yield) is refused with "Espere, Proceso automático en curso".
-// - Every write of a new frame starts from an empty queue, so nothing received before it (a
-//   late acknowledgement, an old answer) can be taken for its acknowledgement or answer.
+// - Every write of a new frame starts from an empty queue, so nothing received before it can be
+//   taken for its acknowledgement or answer.
 // - An exchange that ends unanswered (cancelled, timed out, its answers abandoned) may still have
-//   answers on their way, and many answers name nothing of the request they answer. The next
-//   send therefore first drains the link until the link kind's answer time-out has passed since
-//   that end and, when the drain took bytes, on until the line has stayed quiet for the kind's
-//   acknowledgement wait (a panel sends its next answer frame once the previous one is
-//   acknowledged, so the drain's own acknowledgements keep a late answer coming): what arrives
-//   is traced and acknowledged as usual, then discarded.
-// - Nothing is written while bytes wait in the link: they are read and acknowledged first, and
-//   the line must then stay quiet as after a drain.
-// - A read that follows trouble (a drain that took bytes, bytes found before a write, a repeated
-//   request, an exchange that ended unanswered) may still meet an answer that crossed its
-//   request on the line. Once it has its bytes it waits until the line has stayed quiet for the
-//   acknowledgement wait; an answer that comes in that time shows that the read cannot tell its
-//   own answers from late ones: what it took is dropped and, for a read or the status request
-//   (asking twice changes nothing in the panel), the request is asked again, at most
-//   kMaxReadRepeats times; otherwise the exchange ends as a time-out ("Timeout"). A read after
-//   trouble that ends short drops its bytes too. On a clean line nothing waits longer.
-// - Every request goes out with the toggle bit current when it is written (also on its repeats),
-//   whatever was received and acknowledged since it was built.
-// - A frame the panel repeats (start 0x02, same content as the last frame queued) is
-//   acknowledged again but not queued a second time. Like every repeat it leaves the toggle bit
-//   to the receive rule: the acknowledgement carries the current bit, then the bit inverts.
+//   answers on their way. The next send therefore first drains the link until the link kind's
+//   answer time-out has passed since that end and, when the drain took bytes, on until the line
+//   has stayed quiet for the kind's acknowledgement wait (a panel sends its next answer frame once
+//   the previous one is acknowledged, so the drain's own acknowledgements keep a late answer
+//   coming): what arrives is traced, acknowledged and judged as usual, then discarded.
+// - Nothing is written while bytes wait in the link: they are read and acknowledged first (an
+//   acknowledgement of the request being repeated ends its repeats), and the line must then stay
+//   quiet as after a drain.
 // - The queue holds at most kQueueLimit frames; the oldest goes first.
 // - A send that gets no acknowledgement counts as a time-out (TimedOut), so callers may retry.
 // - A link that breaks is reported: LinkLost() and the handler given to SetLinkLostHandler.
@@ -45,6 +59,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
@@ -96,9 +111,26 @@ struct CollectOptions {
     std::function<bool()> afterAnswer;
     // The answer commands the read takes (a fixed RAM read: 0xB1 only).
     ExpectedAnswers commands{{kCmdWriteEeprom, kCmdWriteRam, kCmdFlashData}};
-    // A single code's memory read: an answer is the read's own only when its byte 0 (masked
-    // with 0x1F) and byte 1 echo the request's address bytes.
-    bool checkAddress = false;
+    // A single code's read: an answer that is not its own costs a pause of
+    // kForeignAnswerPauseMs, and the kMaxForeignAnswers-th ends the attempt.
+    bool pauseOnForeign = false;
+};
+
+// What tells a request's answers from any other frame: taken from the request frame when it is
+// built. A request without answer commands is answered by its acknowledgement only.
+struct RequestKey {
+    std::uint64_t serial = 0;  // numbers the requests of a connection as they go out; 0: none
+    std::uint8_t destination = 0;
+    std::uint8_t command = 0;
+    ExpectedAnswers answers;
+    // A memory read: the address bytes its answers echo, the offset and count it asks for.
+    std::uint8_t echoHigh = 0;
+    std::uint8_t echoLow = 0;
+    int offset = 0;
+    int count = 0;
+    // A block read: its first block and the number of blocks.
+    unsigned block = 0;
+    int blocks = 0;
 };
 
 class CProtocol {
@@ -159,21 +191,24 @@ public:
     bool TimedOut() const { return lastTimedOut_; }
 
     // ---- Multi-frame reads. After a memory read (0x51) or a block read (0x44) was sent, collects
-    // the data of its answers into data (appended) until wanted bytes came. An answer counts when
-    // its command is one of options.commands (0xB0, 0xB1 or 0xF0 unless told otherwise); a memory
-    // read's data begins at byte 3, a block read's at byte 2. Byte 2 of a memory read's answer is
-    // never read, and no answer is checked for an echoed block or command kind: what an earlier,
-    // unanswered exchange still sends is drained before the next send (EndUnanswered). Only with
-    // options.checkAddress (a single code) is an answer whose bytes 0 and 1 do not echo the
-    // request's address skipped, after a pause of kForeignAnswerPauseMs; the kMaxForeignAnswers-th
-    // one ends the collection with the queue emptied and "Address doesn't match" logged.
+    // the data of its own answers into data (appended) until wanted bytes came. An answer counts
+    // when it is the request's own (see the top) and its command is one of options.commands
+    // (0xB0, 0xB1 or 0xF0 unless told otherwise); a memory read's data begins at byte 3, a block
+    // read's at byte 2. Where the panel names the place of its data, each answer's data lands
+    // there, and a read that ends short keeps the whole bytes from its start; otherwise answers
+    // are taken in their order and a read that ends short keeps nothing. Answers that are not the
+    // request's own are skipped; with options.pauseOnForeign (a single code) each costs a pause of
+    // kForeignAnswerPauseMs, and the kMaxForeignAnswers-th ends the collection with the queue
+    // emptied and "Address doesn't match" logged.
     static constexpr int kForeignAnswerPauseMs = 500;
-    static constexpr int kMaxReadRepeats = 3;
-    // Logged when an answer came after a suspect exchange had its answer.
-    static constexpr const char* kExtraAnswerLine = "Extra answer: the answers taken are dropped";
+    static constexpr int kMaxForeignAnswers = 4;
     // How long a drain may go on past its time while the line keeps bringing bytes.
     static constexpr int kMaxDrainExtensionMs = 60000;
-    static constexpr int kMaxForeignAnswers = 4;
+    // How many transmissions and requests the layer remembers as possibly still answered; past
+    // that the oldest are forgotten (a link that loses this much is closed long before).
+    static constexpr std::size_t kMaxDue = 256;
+    // Logged when the layer reads the panel before a request it could not tell apart.
+    static constexpr const char* kResynchroniseLine = "Resync: the panel is read before the request";
     CollectEnd CollectAnswers(std::vector<unsigned char>& data, std::size_t wanted,
                               const CollectOptions& options = CollectOptions{});
 
@@ -200,6 +235,12 @@ public:
     bool GetToggle() const { return toggle_; }
     // The frame in the send buffer (empty when nothing is built).
     const PanelFrame& GetSendFrame() const { return send_; }
+    // Whether the panel was seen to name the place of its data: in byte 2 of a memory answer
+    // (the offset of its first byte), in bytes 0-1 of a block answer (its block). Learned per
+    // connection from answers that can only be the request's own.
+    enum class Naming { Unknown, Yes, No };
+    Naming OffsetsNamed() const { return offsetsNamed_; }
+    Naming BlocksNamed() const { return blocksNamed_; }
 
     // ---- Requests. Each fills the send buffer with one complete frame and returns true, or
     // returns false with nothing to send (the error text says why). Destinations are bus
@@ -290,17 +331,52 @@ private:
     void Trace(char direction, const std::uint8_t* bytes, int length);
     void LogLine(const std::string& text);
 
-    // Finds the oldest queued frame that answers the last request: an acknowledgement from its
-    // destination (or from 0), or a data frame with one of the commands. Copies it into the
-    // answer buffer and, when asked, removes it from the queue.
-    bool FindAnswer(const ExpectedAnswers& commands, bool remove);
-    bool HasAnswer(const ExpectedAnswers& commands) { return FindAnswer(commands, false); }
-    void ConsumeAnswer(const ExpectedAnswers& commands);
+    // A received frame with the request it can only belong to (0: none, or it cannot be told).
+    struct Queued {
+        PanelFrame frame;
+        std::uint64_t owner = 0;
+    };
+    // A transmission whose acknowledgement may still come: its request, and the toggle bits the
+    // acknowledgement may carry (bit 0 of the mask: a clear bit, bit 1: a set bit).
+    struct AckDue {
+        std::uint64_t serial = 0;
+        std::uint8_t bits = 0;
+    };
+    static std::uint8_t BitMask(bool toggle) { return toggle ? 2 : 1; }
+
+    // Finds the oldest queued frame that may end the wait of the request on the line: its own
+    // acknowledgement, a NAK from its destination, or a data frame with one of the commands
+    // (ownOnly: only one that is the request's own). Copies it into the answer buffer (its owner
+    // into answerOwner_) and, when asked, removes it from the queue.
+    bool FindAnswer(const ExpectedAnswers& commands, bool remove, bool ownOnly = true);
+    bool HasAnswer(const ExpectedAnswers& commands, bool ownOnly = true) { return FindAnswer(commands, false, ownOnly); }
+    void ConsumeAnswer(const ExpectedAnswers& commands, bool ownOnly = true);
     // Polls the link (sleep, one receive step) until a frame answering `commands` is queued or
     // `limit` polls were made; `made` counts across calls, so one count serves a whole wait.
     // Stopped: cancelled, or the link broke (the error says which).
     enum class PollEnd { Found, Expired, Stopped };
-    PollEnd PollFor(const ExpectedAnswers& commands, int poll, int limit, int& made, bool yieldFirst);
+    PollEnd PollFor(const ExpectedAnswers& commands, int poll, int limit, int& made, bool yieldFirst,
+                    bool ownOnly = true);
+    // One wait for an answer of the request on the line. Own: the request's own answer is in the
+    // answer buffer. Foreign (only with reportForeign): a frame with one of the commands that is
+    // not the request's own, taken out of the queue; without reportForeign such frames are
+    // dropped and the wait goes on. Stopped: time-out (TimedOut), cancel or a lost link.
+    enum class WaitEnd { Own, Foreign, Stopped };
+    WaitEnd WaitOnce(const ExpectedAnswers& commands, bool reportForeign);
+    // The same inside an exchange that already runs (no guard of its own).
+    WaitEnd WaitOwn(const ExpectedAnswers& commands, bool reportForeign = false);
+    // The transmissions of the frame in the send buffer, with its repeats (the body of Send).
+    bool Transmit();
+    // Whether the request about to go out could not be told apart from an earlier one: every
+    // toggle bit may still come in an acknowledgement due from its destination, and nothing but
+    // its acknowledgement, or an answer an earlier request may send too, would tell it.
+    bool NeedsResynchronising() const;
+    // Hears the panel before such a request: a read whose answer can only be its own, after which
+    // whatever was sent before is done. False (with the read's error) when no such answer came.
+    bool Resynchronise();
+    static bool HasAnswers(const RequestKey& r);
+    // Whether request q may send a frame that request r would take as its own.
+    bool MayShareAnswers(const RequestKey& q, const RequestKey& r) const;
     // The exchange under way ends without all of its answers: whatever of it is still on the way
     // is drained before the next send.
     void EndUnanswered();
@@ -308,25 +384,39 @@ private:
     // came, until the line has stayed quiet for QuietMs (at least one receive step). False when
     // cancelled or the link broke (the error says which).
     bool DrainLateAnswers(int poll);
-    // Before the next send, drain for forMs from now and then until the line is quiet; trouble:
-    // the exchange after the drain is suspect.
-    void ExpectLateAnswers(int forMs, bool trouble);
-    // Before a write: reads what waits in the link; bytes found are drained as late answers and
-    // make the exchange suspect. False when cancelled or the link broke.
+    // Before the next send, drain for forMs from now and then until the line is quiet.
+    void ExpectLateAnswers(int forMs);
+    // Before a write: reads what waits in the link; bytes found are drained as late answers
+    // (unless they include the acknowledgement of the request being repeated, which ends its
+    // repeats). False when cancelled or the link broke.
     bool SettleLine(int poll);
     // How long the line must stay silent before no more frames of an answer are expected: the
     // link kind's acknowledgement wait.
     int QuietMs() const;
-    // After a suspect exchange got its answer: waits until the line has stayed quiet for QuietMs.
-    enum class QuietEnd { Quiet, Extra, Stopped };
-    QuietEnd AwaitQuiet(const ExpectedAnswers& commands);
-    // The request in the send buffer written again as a new one, when asking twice changes
-    // nothing in the panel (a read, the status request); otherwise "Timeout", false.
-    bool RepeatRequest();
-    // One wait of WaitAnswer: Quiet when the answer was taken, Extra when, after trouble, another
-    // answer followed it (none is taken), Stopped when none came or the wait was stopped.
-    QuietEnd WaitOnce(std::uint8_t command1, std::uint8_t command2, std::uint8_t command3);
-    void QueueFrame(const PanelFrame& frame);
+
+    // ---- Telling the panel's frames apart (see the top).
+    // The request in the send buffer goes out for the first time: it becomes the request on the
+    // line and gets the toggle bit that no acknowledgement still due can carry, where there is one.
+    void BeginRequest();
+    // Whether request r may have sent frame f (source, command, echoed address and place).
+    bool MayAnswer(const RequestKey& r, const PanelFrame& f) const;
+    // The request an incoming frame can only belong to (0: none, or it cannot be told).
+    std::uint64_t OwnerOfAnswer(const PanelFrame& f);
+    std::uint64_t OwnerOfAcknowledgement(const PanelFrame& f);
+    // The panel was heard answering request r: whatever it sent for the requests before it to the
+    // same bus address has arrived or never will.
+    void Heard(const RequestKey& r);
+    // Every answer of the request on the line came: it sends nothing more but repeats, which are
+    // known as such.
+    void AllAnswered();
+    // Learns from an own answer of the request on the line whether the panel names the place of
+    // its data, and returns where its data goes in the read (-1: it names a place outside the
+    // read), given the place it would take in order.
+    long PlaceOf(const PanelFrame& answer, std::size_t inOrder);
+    // Where in read r the offset byte `named` of an answer falls (-1: outside the read).
+    static int OffsetInRead(std::uint8_t named, const RequestKey& r);
+
+    void QueueFrame(const PanelFrame& frame, std::uint64_t owner);
     void HandleFrame();
     void ResetReceiver();
     bool WriteAcknowledgement(bool ack, std::uint8_t address, bool toggle);
@@ -340,13 +430,15 @@ private:
                 ExpectedAnswers expected = ExpectedAnswers{});
     bool ReadAt(std::uint8_t destination, unsigned address, bool ram, int count, int offset);
     bool BlockReadAt(std::uint8_t destination, unsigned address, int count);
-    // True when the answer taken last is the sent read's own (see CollectAnswers).
-    bool IsOwnAnswer(const CollectOptions& options) const;
 
     PanelFrame send_;
     PanelFrame answer_;
+    std::uint64_t answerOwner_ = 0;  // the request the frame in the answer buffer belongs to
     ExpectedAnswers sendExpected_;   // answers that may stand in for the acknowledgement of send_
-    ExpectedAnswers waitExpected_;   // the commands of the last WaitAnswer
+    RequestKey sendKey_;             // of the frame in the send buffer
+    RequestKey current_;             // the request on the line (its first transmission went out)
+    std::uint64_t nextSerial_ = 1;
+    std::uint64_t heard_ = 0;        // the last request the panel was heard answering
 
     // Receive state.
     std::uint8_t rx_[kReadBufferSize] = {};
@@ -357,12 +449,21 @@ private:
     int partialMs_ = 0;
     int idleMs_ = 0;
     bool inReceive_ = false;
-    PanelFrame lastQueuedData_;  // for recognising the panel's repeats
+    // The last data frames received (as many as the longest read's answers), for recognising the
+    // panel's repeats.
+    static constexpr std::size_t kRecentFrames = 32;
+    std::deque<PanelFrame> recent_;
 
-    std::deque<PanelFrame> queue_;
+    std::deque<Queued> queue_;
+    // Per bus address, the transmissions whose acknowledgement may still come, oldest first.
+    std::map<std::uint8_t, std::deque<AckDue>> acksDue_;
+    // The requests whose answers may still come, oldest first.
+    std::deque<RequestKey> answersDue_;
+    Naming offsetsNamed_ = Naming::Unknown;
+    Naming blocksNamed_ = Naming::Unknown;
+
     std::string error_;
     std::string loginDestination_;
-    std::uint8_t lastDestination_ = 0;
     std::uint8_t ownAddress_ = 0x10;
     bool connected_ = false;
     bool toggle_ = false;
@@ -371,9 +472,6 @@ private:
     bool lost_ = false;
     bool drainPending_ = false;      // an exchange ended unanswered: drain before the next send
     std::int64_t drainUntilMs_ = 0;  // the clock's monotonic time the drain lasts until
-    bool drainSuspect_ = false;      // the pending drain follows trouble
-    bool suspect_ = false;           // the exchange under way follows trouble (see the top)
-    bool collecting_ = false;        // CollectAnswers runs (its waits check no surplus)
     std::uint64_t bytesIn_ = 0;      // bytes read from the link so far
     std::int64_t lastByteMs_ = 0;    // the clock's monotonic time bytes last came
 

@@ -52,6 +52,7 @@ bool CProtocol::BeginBuild() {
     }
     send_.Clear();
     sendExpected_ = ExpectedAnswers{};
+    sendKey_ = RequestKey{};
     return true;
 }
 
@@ -73,8 +74,22 @@ bool CProtocol::Finish(std::uint8_t destination, std::uint8_t command, std::span
     std::uint8_t dest = static_cast<std::uint8_t>(destination | (toggle_ ? PanelFrame::kToggleBit : 0));
     std::uint8_t source = static_cast<std::uint8_t>(ownAddress_ | PanelFrame::kAnswerWanted);
     send_ = PanelFrame::Data(dest, source, command, payload);
-    lastDestination_ = destination;
     sendExpected_ = expected;
+    // What its answers will carry: an echo of the address a memory read reads, the blocks of a
+    // block read.
+    sendKey_ = RequestKey{};
+    sendKey_.destination = destination;
+    sendKey_.command = command;
+    sendKey_.answers = expected;
+    if (command == kCmdMemoryRead && payload.size() >= 5) {
+        sendKey_.echoHigh = payload[0];
+        sendKey_.echoLow = payload[1];
+        sendKey_.count = payload[3];
+        sendKey_.offset = payload[4];
+    } else if (command == kCmdBlockRead && payload.size() >= 3) {
+        sendKey_.block = static_cast<unsigned>(payload[0] | payload[1] << 8);
+        sendKey_.blocks = payload[2];
+    }
     return true;
 }
 
@@ -92,7 +107,9 @@ bool CProtocol::BuildControl(const BusDestination& destination, std::uint8_t cod
     if (!broadcast) return Finish(d, kCmdControl, payload);
     // To everybody: no toggle bit, no acknowledgement wanted.
     send_ = PanelFrame::Data(PanelFrame::kBroadcast, ownAddress_, kCmdControl, payload);
-    lastDestination_ = PanelFrame::kBroadcast;
+    sendKey_ = RequestKey{};
+    sendKey_.destination = PanelFrame::kBroadcast;
+    sendKey_.command = kCmdControl;
     return true;
 }
 

@@ -10,6 +10,8 @@ inline constexpr const char* kTextConnectionLost = "Se perdió la conexión";
 inline constexpr const char* kTextBadAddress = "Dirección no válida";
 // A panel operation asked for while no connection is up.
 inline constexpr const char* kTextNotConnected = "No conetado";
+// No answer came within the link kind's answer time-out.
+inline constexpr const char* kTextTimeout = "Timeout";
 // An exchange asked for while another one runs.
 inline constexpr const char* kTextBusy = "Espere, Proceso automático en curso";
 

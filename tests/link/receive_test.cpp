@@ -17,6 +17,11 @@ Bytes PanelAnswer(std::uint8_t start = 0x16, std::uint8_t toggle = 0x80) {
 }
 const Bytes kAck = AckFrame(0x06, 0x13, 0x01);
 const Bytes kNak = AckFrame(0x15, 0x13, 0x01);
+// The panel's acknowledgement of a request written by the layer: to the request's source, from
+// its destination, with its toggle bit (a first transmission's ACK carries the frame's bit).
+Bytes AckTo(const Bytes& request) {
+    return AckFrame(0x06, static_cast<std::uint8_t>((request[2] & 0x7F) | (request[1] & 0x80)), request[1] & 0x7F);
+}
 
 TEST(Receive, GoodFrameIsQueuedAcknowledgedAndTraced) {
     Wire w;
@@ -289,7 +294,7 @@ TEST(Send, ARequestBuiltBeforeTheDrainCarriesTheBitAfterIt) {
         ASSERT_TRUE(w.proto.BuildPhoneTest("01"));
         EXPECT_EQ(w.SendBuffer(), phone1);
         std::vector<Bytes> replies(c.expected.size() - 1);  // our ACKs get no reply
-        replies.push_back(kAck);
+        replies.push_back(AckTo(c.expected.back()));
         w.Written();
         auto written = Converse(w, replies);
         for (const Bytes& f : c.late) w.pipe.PeerEnd().Write(f.data(), static_cast<int>(f.size()));
@@ -331,7 +336,7 @@ TEST(Send, AckNakAndRepeats) {
     // An answer that comes without an ACK acknowledges the read, and stays for the wait.
     Wire read;
     Script(read, {{PanelAnswer()}});
-    ASSERT_TRUE(read.proto.BuildRead("01", "0100", true, 4, 0));
+    ASSERT_TRUE(read.proto.BuildRead("01", "0123", true, 4, 0));
     EXPECT_TRUE(read.proto.Send());
     EXPECT_TRUE(read.proto.WaitAnswer(0xB0, 0xB1, 0xF0));
 
@@ -406,7 +411,9 @@ TEST(Send, LatenessOfTheStepsBeforeIsAbsorbedByThePoll) {
 
 TEST(Wait, AnswerTimeoutNaksAndCancel) {
     Wire w;
-    ASSERT_TRUE(w.proto.BuildPhoneTest("01"));  // NAKs from 0x01 now match the last request
+    Script(w, {{kAck}});
+    ASSERT_TRUE(w.proto.BuildRead("01", "0123", true, 4, 0));  // answered by PanelAnswer()
+    ASSERT_TRUE(w.proto.Send());
     w.Feed(kNak);
     std::int64_t before = w.clock.Elapsed();
     EXPECT_FALSE(w.proto.WaitAnswer(0xB0, 0xB1, 0xF0));
@@ -477,22 +484,26 @@ Bytes WithData(Bytes head, std::uint8_t fill, std::size_t count) {
     return head;
 }
 
-TEST(Collect, WhichAnswersCountWhereTheirDataBeginsAndTheOptionsAreKept) {
+TEST(Collect, WhichAnswersCountWhereTheirDataLandsAndTheOptionsAreKept) {
     // The reads: 8 EEPROM bytes at 0x0110 (answers echo 0x41 0x10), 16 at the same place, and
     // blocks from 0x0812. A memory read's data begins at answer byte 3, a block read's at byte 2.
-    // Only a single code's read (checkAddress) compares bytes 0 (masked with 0x1F) and 1 with
-    // the request; byte 2 is never read, and nothing else is checked for an echo.
+    // Every memory answer must echo the address read (byte 0 masked with 0x1F, byte 1). Byte 2
+    // names the offset of the answer's data once the panel is seen to name offsets (an offset
+    // where the answer stands in order, other than 0); a block answer names its block likewise.
+    // Otherwise answers are taken in order, and a read that ends short keeps nothing.
     auto read8 = [](CProtocol& p) { return p.BuildRead("01", "0110", false, 8, 0); };
     auto read16 = [](CProtocol& p) { return p.BuildRead("01", "0110", false, 16, 0); };
     auto blocks3 = [](CProtocol& p) { return p.BuildBlockRead("01", "0812", 3); };
     const ExpectedAnswers memory{{0xB0, 0xB1, 0xF0}};
     const ExpectedAnswers ramOnly{{0xFF, 0xFF, 0xB1}};
+    const Bytes at0 = Answer(0xB0, WithData({0x41, 0x10, 0x00}, 0x11, 8));
+    const Bytes at8 = Answer(0xB0, WithData({0x41, 0x10, 0x08}, 0x22, 8));
     struct Case {
         const char* name;
         std::function<bool(CProtocol&)> build;
         std::size_t wanted;
         std::vector<Bytes> answers;
-        bool checkAddress;
+        bool pauseOnForeign;
         ExpectedAnswers commands;
         bool oneAnswer;
         int stopAt;  // the afterAnswer call that says stop (0: none)
@@ -504,13 +515,16 @@ TEST(Collect, WhichAnswersCountWhereTheirDataBeginsAndTheOptionsAreKept) {
          std::vector<Bytes>(4, Answer(0xB0, WithData({0x41, 0x11, 0x00}, 0xEE, 8))), true, memory, false, 0,
          CollectEnd::Foreign, {}, 0},
         {"a single code: address high byte of another code", read8, 8,
-         {Answer(0xB0, WithData({0x42, 0x10, 0x00}, 0xEE, 8)), Answer(0xB0, WithData({0x41, 0x10, 0x00}, 0x11, 8))},
-         true, memory, false, 0, CollectEnd::Complete, Bytes(8, 0x11), 0},
-        {"a single code: byte 2 and the flag bits of byte 0 are not read", read8, 8,
+         {Answer(0xB0, WithData({0x42, 0x10, 0x00}, 0xEE, 8)), at0}, true, memory, false, 0, CollectEnd::Complete,
+         Bytes(8, 0x11), 0},
+        {"the flag bits of byte 0 are not read; byte 2 outside the read names nothing", read8, 8,
          {Answer(0xB1, WithData({0xE1, 0x10, 0x5A}, 0x11, 8))}, true, memory, false, 0, CollectEnd::Complete,
          Bytes(8, 0x11), 0},
-        {"a packed read: no echo checked", read8, 8, {Answer(0xB0, WithData({0x42, 0x99, 0x08}, 0x11, 8))}, false,
-         memory, false, 0, CollectEnd::Complete, Bytes(8, 0x11), 0},
+        {"a packed read checks the echo too", read8, 8, {Answer(0xB0, WithData({0x42, 0x99, 0x00}, 0x11, 8))}, false,
+         memory, false, 0, CollectEnd::Stopped, {}, 0},
+        {"an answer from another bus address is not the read's", read8, 8,
+         {DataFrame(0x16, 0x93, 0xA8, 0xB0, WithData({0x41, 0x10, 0x00}, 0xEE, 8)), at0}, false, memory, false, 0,
+         CollectEnd::Complete, Bytes(8, 0x11), 0},
         {"a memory read takes 0xF0 answers, 15 bytes from byte 3", read16, 16,
          {Answer(0xF0, WithData({0x41, 0x10, 0x00}, 0x11, 15)), Answer(0xB1, WithData({0x41, 0x10, 0x0F}, 0x22, 8))},
          false, memory, false, 0, CollectEnd::Complete, WithData(Bytes(15, 0x11), 0x22, 1), 1},
@@ -518,18 +532,27 @@ TEST(Collect, WhichAnswersCountWhereTheirDataBeginsAndTheOptionsAreKept) {
          {Answer(0xB0, WithData({0x41, 0x10, 0x00}, 0xEE, 8)), Answer(0xF0, WithData({0x41, 0x10, 0x00}, 0xEE, 15)),
           Answer(0xB1, WithData({0x41, 0x10, 0x00}, 0x11, 8))},
          false, ramOnly, false, 0, CollectEnd::Complete, Bytes(8, 0x11), 0},
-        {"block answers without the block echo", blocks3, 16, {Answer(0xF0, WithData({0x12, 0x09}, 0x11, 16))}, false,
-         memory, false, 0, CollectEnd::Complete, Bytes(16, 0x11), 0},
-        {"a block read takes 0xB0 and 0xB1 answers, from byte 2", blocks3, 18,
-         {Answer(0xB0, WithData({0x12, 0x08}, 0x11, 9)), Answer(0xB1, WithData({0x12, 0x08}, 0x22, 9))}, false, memory,
-         false, 0, CollectEnd::Complete, WithData(Bytes(9, 0x11), 0x22, 9), 1},
-        {"one answer only", read16, 16,
-         {Answer(0xB0, WithData({0x41, 0x10, 0x00}, 0x11, 8)), Answer(0xB0, WithData({0x41, 0x10, 0x08}, 0x22, 8))},
-         false, memory, true, 0, CollectEnd::Complete, Bytes(8, 0x11), 0},
+        {"offsets named: an answer named again is not taken twice", read16, 16, {at0, at8, at8}, false, memory, false,
+         0, CollectEnd::Complete, WithData(Bytes(8, 0x11), 0x22, 8), 1},
+        {"the first answer lost: in order, a short read keeps nothing", read16, 16, {at8}, false, memory, false, 0,
+         CollectEnd::Stopped, {}, 1},
+        {"byte 2 = 0 in every answer: taken in order", read16, 16,
+         {at0, Answer(0xB0, WithData({0x41, 0x10, 0x00}, 0x22, 8))}, false, memory, false, 0, CollectEnd::Complete,
+         WithData(Bytes(8, 0x11), 0x22, 8), 1},
+        {"block answers without the block echo: in order", blocks3, 16, {Answer(0xF0, WithData({0x12, 0x09}, 0x11, 16))},
+         false, memory, false, 0, CollectEnd::Complete, Bytes(16, 0x11), 0},
+        {"a block read takes 0xB0 and 0xB1 answers naming its block, in order", blocks3, 18,
+         {Answer(0xB0, WithData({0x12, 0x08}, 0x11, 9)), Answer(0xB1, WithData({0x99, 0x08}, 0xEE, 9)),
+          Answer(0xB1, WithData({0x13, 0x08}, 0x22, 9))},
+         false, memory, false, 0, CollectEnd::Complete, WithData(Bytes(9, 0x11), 0x22, 9), 1},
+        {"one answer only", read16, 16, {at0, at8}, false, memory, true, 0, CollectEnd::Complete, Bytes(8, 0x11), 0},
         {"asked between the answers", blocks3, 48,
          {Answer(0xF0, WithData({0x12, 0x08}, 0x11, 16)), Answer(0xF0, WithData({0x13, 0x08}, 0x22, 16)),
           Answer(0xF0, WithData({0x14, 0x08}, 0x33, 16))},
          false, memory, false, 0, CollectEnd::Complete, WithData(WithData(Bytes(16, 0x11), 0x22, 16), 0x33, 16), 2},
+        {"blocks named: the read's data lands at its blocks, a short read keeps its start", blocks3, 48,
+         {Answer(0xF0, WithData({0x12, 0x08}, 0x11, 16)), Answer(0xF0, WithData({0x14, 0x08}, 0x33, 16))},
+         false, memory, false, 0, CollectEnd::Stopped, Bytes(16, 0x11), 2},
         {"stopped between the answers", blocks3, 48,
          {Answer(0xF0, WithData({0x12, 0x08}, 0x11, 16)), Answer(0xF0, WithData({0x13, 0x08}, 0x22, 16)),
           Answer(0xF0, WithData({0x14, 0x08}, 0x33, 16))},
@@ -546,7 +569,7 @@ TEST(Collect, WhichAnswersCountWhereTheirDataBeginsAndTheOptionsAreKept) {
         int calls = 0;
         CollectOptions options;
         options.oneAnswer = c.oneAnswer;
-        options.checkAddress = c.checkAddress;
+        options.pauseOnForeign = c.pauseOnForeign;
         options.commands = c.commands;
         options.afterAnswer = [&] { return ++calls != c.stopAt; };
         Bytes data;
@@ -622,13 +645,16 @@ TEST(Send, AfterAnUnansweredExchangeTheNextSendDrainsForTheAnswerTimeOut) {
             w.pipe.PeerEnd().Write(old.data(), static_cast<int>(old.size()));
         });
         w.Written();
-        Bytes reply = ack;
-        const Bytes fresh = answer(0xBB);
-        reply.insert(reply.end(), fresh.begin(), fresh.end());
-        w.pipe.PeerEnd().OnArrival([&w, &requested, reply] {
+        // The panel acknowledges each request and answers it with its address and 0xBB (a read
+        // after an unacknowledged one may be preceded by a read of the clock).
+        w.pipe.PeerEnd().OnArrival([&w, &requested, &ended, own] {
             Bytes in = w.Written();
             if (in.empty() || in[0] != 0x16) return;  // our acknowledgements
-            requested = w.clock.Elapsed();
+            if (requested < ended) requested = w.clock.Elapsed();
+            Bytes reply = AckTo(in);
+            const Bytes fresh = DataFrame(0x16, static_cast<std::uint8_t>(own | ((in[1] & 0x80) ^ 0x80)), 0x81, 0xB1,
+                                          WithData({in[4], in[5], in[8]}, 0xBB, 6));
+            reply.insert(reply.end(), fresh.begin(), fresh.end());
             w.pipe.PeerEnd().Write(reply.data(), static_cast<int>(reply.size()));
         });
         ASSERT_TRUE(w.proto.BuildRead("01", "0100", true, 4, 0));

@@ -34,13 +34,7 @@ struct SimWire : Wire {
     std::optional<Bytes> ReadBytes(int count) {
         if (!proto.Send()) return std::nullopt;
         Bytes data;
-        while (static_cast<int>(data.size()) < count) {
-            if (!proto.WaitAnswer(0xB0, 0xB1, 0xF0)) return std::nullopt;
-            int length = 0;
-            const unsigned char* p = proto.GetAnswer(length);
-            if (!p || length < 4) return std::nullopt;
-            for (int i = 3; i < length && static_cast<int>(data.size()) < count; ++i) data.push_back(p[i]);
-        }
+        if (proto.CollectAnswers(data, static_cast<std::size_t>(count)) != CollectEnd::Complete) return std::nullopt;
         return data;
     }
 
