@@ -444,7 +444,9 @@ bool CProtocol::FindAnswer(const ExpectedAnswers& commands, bool remove, bool ow
     answerOwner_ = 0;
     for (auto it = queue_.begin(); it != queue_.end(); ++it) {
         const PanelFrame& f = it->frame;
-        const bool own = current_.serial != 0 && it->owner == current_.serial;
+        // Its owner was judged as it came; what was learned since about how the panel names the
+        // place of its data may rule it out still.
+        const bool own = current_.serial != 0 && it->owner == current_.serial && (f.IsAckFrame() || MayAnswer(current_, f));
         // An ACK only when it is this request's; a NAK from its destination (or from address 0)
         // makes it go out again whatever it answers, which never does harm.
         bool match = f.IsAck() ? own
@@ -452,7 +454,7 @@ bool CProtocol::FindAnswer(const ExpectedAnswers& commands, bool remove, bool ow
                                  : commands.Has(f.Command()) && (own || !ownOnly);
         if (!match) continue;
         answer_ = f;
-        answerOwner_ = it->owner;
+        answerOwner_ = own ? it->owner : 0;
         if (remove) queue_.erase(it);
         return true;
     }

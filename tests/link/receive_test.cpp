@@ -536,6 +536,10 @@ TEST(Collect, WhichAnswersCountWhereTheirDataLandsAndTheOptionsAreKept) {
          0, CollectEnd::Complete, WithData(Bytes(8, 0x11), 0x22, 8), 1},
         {"the first answer lost: in order, a short read keeps nothing", read16, 16, {at8}, false, memory, false, 0,
          CollectEnd::Stopped, {}, 1},
+        {"offsets named: an answer lost leaves a gap, the read keeps the bytes before it",
+         [](CProtocol& p) { return p.BuildRead("01", "0110", false, 24, 0x10); }, 24,
+         {Answer(0xB0, WithData({0x41, 0x10, 0x10}, 0x11, 8)), Answer(0xB0, WithData({0x41, 0x10, 0x20}, 0x33, 8))},
+         false, memory, false, 0, CollectEnd::Stopped, Bytes(8, 0x11), 2},
         {"byte 2 = 0 in every answer: taken in order", read16, 16,
          {at0, Answer(0xB0, WithData({0x41, 0x10, 0x00}, 0x22, 8))}, false, memory, false, 0, CollectEnd::Complete,
          WithData(Bytes(8, 0x11), 0x22, 8), 1},
@@ -548,6 +552,12 @@ TEST(Collect, WhichAnswersCountWhereTheirDataLandsAndTheOptionsAreKept) {
         {"one answer only", read16, 16, {at0, at8}, false, memory, true, 0, CollectEnd::Complete, Bytes(8, 0x11), 0},
         {"asked between the answers", blocks3, 48,
          {Answer(0xF0, WithData({0x12, 0x08}, 0x11, 16)), Answer(0xF0, WithData({0x13, 0x08}, 0x22, 16)),
+          Answer(0xF0, WithData({0x14, 0x08}, 0x33, 16))},
+         false, memory, false, 0, CollectEnd::Complete, WithData(WithData(Bytes(16, 0x11), 0x22, 16), 0x33, 16), 2},
+        {"blocks named: answers naming other blocks are not the read's", blocks3, 48,
+         {Answer(0xF0, WithData({0x12, 0x08}, 0x11, 16)), Answer(0xF0, WithData({0x20, 0x08}, 0xEE, 16)),
+          Answer(0xF0, WithData({0x21, 0x08}, 0xEE, 16)), Answer(0xF0, WithData({0x22, 0x08}, 0xEE, 16)),
+          Answer(0xF0, WithData({0x23, 0x08}, 0xEE, 16)), Answer(0xF0, WithData({0x13, 0x08}, 0x22, 16)),
           Answer(0xF0, WithData({0x14, 0x08}, 0x33, 16))},
          false, memory, false, 0, CollectEnd::Complete, WithData(WithData(Bytes(16, 0x11), 0x22, 16), 0x33, 16), 2},
         {"blocks named: the read's data lands at its blocks, a short read keeps its start", blocks3, 48,
@@ -682,3 +692,163 @@ TEST(Send, AfterAnUnansweredExchangeTheNextSendDrainsForTheAnswerTimeOut) {
 }
 
 }  // namespace
+
+namespace {
+
+// Plays the panel at 0x01 for the layer at 0x13 (TCP/IP): every data frame the layer writes is
+// kept in order and handed to `react`, which returns what the panel sends back and how many
+// milliseconds later; the layer's own acknowledgements are kept apart.
+struct LatePanel {
+    Wire& w;
+    std::vector<Bytes> requests;
+    std::vector<Bytes> acks;
+    std::function<std::vector<std::pair<int, Bytes>>(const Bytes& request, std::size_t n)> react;
+    std::vector<std::pair<std::int64_t, Bytes>> due;
+
+    explicit LatePanel(Wire& wire) : w(wire) {
+        w.pipe.PeerEnd().OnArrival([this] {
+            Bytes in = w.Written();
+            for (std::size_t at = 0; at < in.size();) {
+                const bool ack = in[at] == 0x06 || in[at] == 0x15;
+                const std::size_t length = ack ? 5 : static_cast<std::size_t>(PanelFrame::DataLength(in[at + 3]));
+                const Bytes frame(in.begin() + static_cast<long>(at), in.begin() + static_cast<long>(at + length));
+                at += length;
+                if (ack) {
+                    acks.push_back(frame);
+                    continue;
+                }
+                requests.push_back(frame);
+                if (!react) continue;
+                for (auto& [delay, bytes] : react(frame, requests.size() - 1)) Later(delay, bytes);
+            }
+        });
+        w.clock.OnSleep([this](std::int64_t now) {
+            for (auto it = due.begin(); it != due.end();) {
+                if (it->first > now) {
+                    ++it;
+                    continue;
+                }
+                w.pipe.PeerEnd().Write(it->second.data(), static_cast<int>(it->second.size()));
+                it = due.erase(it);
+            }
+        });
+    }
+    void Later(int ms, const Bytes& bytes) { due.emplace_back(w.clock.Elapsed() + ms, bytes); }
+};
+
+// The panel's answer to a memory read: the address echoed, byte 2 as given, the data, and the
+// toggle bit the panel has after acknowledging the request (the other one); 0xB1 for RAM.
+Bytes AnswerTo(const Bytes& read, std::uint8_t byte2, std::uint8_t fill, std::uint8_t start = 0x16) {
+    return DataFrame(start, static_cast<std::uint8_t>(0x13 | ((read[1] & 0x80) ^ 0x80)), 0x81,
+                     (read[4] & 0x80) ? 0xB1 : 0xB0, WithData({read[4], read[5], byte2}, fill, 8));
+}
+// An acknowledgement to us from the panel at 0x01 with the given toggle bit.
+Bytes AckWithBit(bool bit) { return AckFrame(0x06, static_cast<std::uint8_t>(0x13 | (bit ? 0x80 : 0)), 0x01); }
+bool BitOf(const Bytes& frame) { return (frame[1] & 0x80) != 0; }
+using Replies = std::vector<std::pair<int, Bytes>>;
+
+}  // namespace
+
+// A frame the panel sends is taken only for the request it can only belong to, however late it
+// comes: an acknowledgement by its toggle bit and the order of the transmissions it may answer,
+// an answer by everything it carries and the requests that may still send the same. Each row
+// plays one exchange and says what the layer must take and write.
+TEST(Rules, AFrameIsTakenOnlyForTheRequestItCanOnlyBelongTo) {
+    const unsigned char value[] = {0x12, 0x34};
+    struct Case {
+        const char* name;
+        std::function<void(Wire&, LatePanel&)> run;
+    } cases[] = {
+        {"an acknowledgement with the other bit is not the first transmission's",
+         [&](Wire& w, LatePanel& panel) {
+             panel.react = [](const Bytes& r, std::size_t n) {
+                 return n == 0 ? Replies{{20, AckWithBit(!BitOf(r))}} : Replies{};  // the repeats: silence
+             };
+             ASSERT_TRUE(w.proto.BuildWrite("01", "0100", false, value, 2, 0));
+             EXPECT_FALSE(w.proto.Send());
+             EXPECT_EQ(w.proto.GetError(), "Sin respuesta");
+         }},
+        {"a repeat keeps the bit of its first transmission, and its acknowledgement counts",
+         [&](Wire& w, LatePanel& panel) {
+             // Before the repeat the panel sends a frame the layer acknowledges, which moves its bit.
+             panel.react = [](const Bytes& r, std::size_t n) {
+                 if (n == 0) return Replies{{30, DataFrame(0x16, 0x93, 0x81, 0xB1, {0x81, 0x00, 0x00, 0x55})}};
+                 return Replies{{20, AckWithBit(!BitOf(r))}};  // the duplicate's acknowledgement
+             };
+             ASSERT_TRUE(w.proto.BuildZoneCommand("01", 0, 0x02));
+             EXPECT_TRUE(w.proto.Send()) << w.proto.GetError();
+             ASSERT_EQ(panel.requests.size(), 2u);
+             EXPECT_EQ(panel.requests[1][0], 0x02);
+             EXPECT_EQ(BitOf(panel.requests[1]), BitOf(panel.requests[0]));
+         }},
+        {"an acknowledgement still due of a repeated write makes the next write wait for a read of the panel",
+         [&](Wire& w, LatePanel& panel) {
+             // The first write is acknowledged 2.1 s late, so it goes out twice; the repeat's
+             // acknowledgement (the other bit) comes 150 ms after the repeat, when the second write
+             // would be on its way. The second write is lost.
+             panel.react = [](const Bytes& r, std::size_t n) {
+                 if (n == 0) return Replies{{2100, AckWithBit(BitOf(r))}};
+                 if (n == 1) return Replies{{150, AckWithBit(!BitOf(r))}};
+                 if (r[3] == 0x51) return Replies{{20, AckTo(r)}, {40, AnswerTo(r, r[8], 0x09)}};
+                 return Replies{};
+             };
+             ASSERT_TRUE(w.proto.BuildWrite("01", "0100", false, value, 2, 0));
+             ASSERT_TRUE(w.proto.Send()) << w.proto.GetError();
+             ASSERT_TRUE(w.proto.BuildWrite("01", "0100", false, value, 2, 8));
+             EXPECT_FALSE(w.proto.Send());
+             ASSERT_GE(panel.requests.size(), 4u);
+             EXPECT_EQ(Bytes(panel.requests[2].begin() + 3, panel.requests[2].begin() + 6), (Bytes{0x51, 0xC0, 0x03}));
+             EXPECT_EQ(panel.requests[3][3], 0xB0);
+         }},
+        {"a request answered without its acknowledgement: the next goes out with the other bit",
+         [&](Wire& w, LatePanel& panel) {
+             panel.react = [](const Bytes& r, std::size_t n) {
+                 if (n == 0) return Replies{{20, AnswerTo(r, 0, 0x33)}, {9000, AckWithBit(BitOf(r))}};
+                 return Replies{{20, AckTo(r)}};
+             };
+             ASSERT_TRUE(w.proto.BuildRead("01", "0100", false, 2, 0));
+             ASSERT_TRUE(w.proto.Send());
+             Bytes data;
+             ASSERT_EQ(w.proto.CollectAnswers(data, 2), CollectEnd::Complete);
+             ASSERT_TRUE(w.proto.BuildPhoneTest("01"));
+             ASSERT_TRUE(w.proto.Send());
+             ASSERT_EQ(panel.requests.size(), 2u);
+             EXPECT_NE(BitOf(panel.requests[1]), BitOf(panel.requests[0]));
+         }},
+        {"a late answer of the same read, before the read's acknowledgement, is not taken",
+         [&](Wire& w, LatePanel& panel) {
+             // The line holds the first read's answer until just after the second read went out.
+             panel.react = [&panel](const Bytes& r, std::size_t n) {
+                 if (n == 0) return Replies{{20, AckTo(r)}};
+                 return Replies{{100, AnswerTo(panel.requests[0], 0, 0x44)}, {200, AckTo(r)}, {220, AnswerTo(r, 0, 0x66)}};
+             };
+             ASSERT_TRUE(w.proto.BuildRead("01", "0100", false, 2, 0));
+             ASSERT_TRUE(w.proto.Send());
+             Bytes data;
+             EXPECT_EQ(w.proto.CollectAnswers(data, 2), CollectEnd::Stopped);
+             ASSERT_TRUE(w.proto.BuildRead("01", "0100", false, 2, 0));
+             ASSERT_TRUE(w.proto.Send());
+             ASSERT_EQ(w.proto.CollectAnswers(data, 2), CollectEnd::Complete);
+             EXPECT_EQ(data, Bytes(2, 0x66));
+         }},
+        {"a repeat of an answer taken before the last is not taken again",
+         [&](Wire& w, LatePanel& panel) {
+             // Byte 2 names nothing, so only the repeat's content tells it.
+             panel.react = [](const Bytes& r, std::size_t) {
+                 return Replies{{20, AckTo(r)}, {30, AnswerTo(r, 0, 0x11)}, {40, AnswerTo(r, 0, 0x22, 0x16)},
+                                {50, AnswerTo(r, 0, 0x11, 0x02)}, {60, AnswerTo(r, 0, 0x33)}};
+             };
+             ASSERT_TRUE(w.proto.BuildRead("01", "0100", false, 24, 0));
+             ASSERT_TRUE(w.proto.Send());
+             Bytes data;
+             ASSERT_EQ(w.proto.CollectAnswers(data, 24), CollectEnd::Complete);
+             EXPECT_EQ(data, WithData(WithData(Bytes(8, 0x11), 0x22, 8), 0x33, 8));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Wire w;
+        LatePanel panel(w);
+        c.run(w, panel);
+    }
+}
