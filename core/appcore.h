@@ -404,6 +404,10 @@ private:
     bool TakeCodeBytes(CCodi& codi, std::span<const unsigned char> bytes, bool verify);
     // Stride and total bytes of a packed group; false (nothing sent) when it cannot travel.
     bool BlockLayout(CGrup* grup, int& stride, int& total);
+    // Reads a packed group's `total` bytes (in pieces of at most one request), with the retries of
+    // a packed read. False with the reason in the last error.
+    bool ReadBlock(const std::string& dest, const std::string& codeNumber, bool ram, int total,
+                   std::vector<unsigned char>& out);
     // Start of a window-level transfer: busy, the dialog with count steps, the component current,
     // the receive queue emptied.
     void BeginTransfer(const std::string& text, int count, CModel* component);

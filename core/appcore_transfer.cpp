@@ -261,7 +261,55 @@ bool CAppCore::SendGrupBlock(CGrup* grup) {
         if (!SendRepeated(false)) return false;
         if (unanswered) GetClock().SleepMs(150);
     }
+    // Frames that went without an acknowledgement may have been lost on the line: the group is
+    // read back, and the send succeeds only when the panel holds every code as sent.
+    if (gsm && frames > 1) {
+        std::vector<unsigned char> held;
+        if (!ReadBlock(dest, first->GetCodeNumber(), ram, total, held)) return false;
+        for (int i = 0; i < grup->GetCodiCount(); ++i) {
+            CCodi* codi = grup->GetCodi(i);
+            const std::size_t at = static_cast<std::size_t>(i) * static_cast<std::size_t>(stride);
+            const std::size_t n = std::min(static_cast<std::size_t>(codi->GetByteCount()), held.size() - at);
+            if (!std::equal(held.begin() + static_cast<std::ptrdiff_t>(at), held.begin() + static_cast<std::ptrdiff_t>(at + n),
+                            buffer.begin() + static_cast<std::ptrdiff_t>(at))) {
+                lastError_ = DifferenceText(*codi);
+                return false;
+            }
+        }
+    }
     return ProgressStep(grup->GetCodiCount(), std::string());
+}
+
+bool CAppCore::ReadBlock(const std::string& dest, const std::string& codeNumber, bool ram, int total,
+                         std::vector<unsigned char>& out) {
+    out.clear();
+    out.reserve(static_cast<std::size_t>(total));
+    // One read when it fits a request, otherwise consecutive pieces.
+    const int piece = total <= kMaxReadBytes ? total : kReadPiece;
+    for (int offset = 0; offset < total; offset += piece) {
+        const int count = std::min(piece, total - offset);
+        for (int tries = 0;;) {
+            std::vector<unsigned char> got;
+            if (!protocol_.BuildRead(dest, codeNumber, ram, count, offset)) {
+                lastError_ = protocol_.GetError();
+                return false;
+            }
+            CollectEnd end = CollectEnd::Stopped;
+            if (protocol_.Send()) end = protocol_.CollectAnswers(got, static_cast<std::size_t>(count));
+            if (end == CollectEnd::Complete) {
+                out.insert(out.end(), got.begin(), got.end());
+                break;
+            }
+            // Nothing, or only part of the group, came: no code takes a partial value.
+            if (CheckCancel()) return false;
+            if (!protocol_.TimedOut() || tries > 2) {
+                lastError_ = protocol_.GetError();
+                return false;
+            }
+            ++tries;
+        }
+    }
+    return true;
 }
 
 bool CAppCore::ReceiveGrupBlock(CGrup* grup, bool verify) {
@@ -278,33 +326,7 @@ bool CAppCore::ReceiveGrupBlock(CGrup* grup, bool verify) {
     const bool ram = first->GetAccess() == CodiRam;
 
     std::vector<unsigned char> buffer;
-    buffer.reserve(static_cast<std::size_t>(total));
-    // One read when it fits a request, otherwise consecutive pieces.
-    const int piece = total <= kMaxReadBytes ? total : kReadPiece;
-    for (int offset = 0; offset < total; offset += piece) {
-        const int count = std::min(piece, total - offset);
-        for (int tries = 0;;) {
-            std::vector<unsigned char> got;
-            if (!protocol_.BuildRead(dest, first->GetCodeNumber(), ram, count, offset)) {
-                lastError_ = protocol_.GetError();
-                return false;
-            }
-            CollectEnd end = CollectEnd::Stopped;
-            if (protocol_.Send()) end = protocol_.CollectAnswers(got, static_cast<std::size_t>(count));
-            if (end == CollectEnd::Complete) {
-                buffer.insert(buffer.end(), got.begin(), got.end());
-                break;
-            }
-            // Nothing, or only part of the group, came: no code takes a partial value. (A packed
-            // read checks no echo, so no answer is refused as another request's.)
-            if (CheckCancel()) return false;
-            if (!protocol_.TimedOut() || tries > 2) {
-                lastError_ = protocol_.GetError();
-                return false;
-            }
-            ++tries;
-        }
-    }
+    if (!ReadBlock(dest, first->GetCodeNumber(), ram, total, buffer)) return false;
 
     for (int i = 0; i < grup->GetCodiCount(); ++i) {
         CCodi* codi = grup->GetCodi(i);
