@@ -32,6 +32,7 @@ class wxTextCtrl;
 class wxToolBar;
 class wxTreeCtrl;
 class wxTreeEvent;
+class wxIdleEvent;
 class wxTimerEvent;
 
 class MyFrame : public wxFrame {
@@ -109,7 +110,9 @@ private:
     // A save path chosen in the file dialog as record text, after asking before replacing a
     // file; nullopt when cancelled or refused (the reason shown).
     std::optional<std::string> ChooseSaveTarget(const std::string& wildcard);
-    void DisconnectIfConnected();
+    // Ends a live connection before a command that replaces or closes the installation. False
+    // when the link stays open (another exchange with the panel runs; the box says so).
+    bool DisconnectIfConnected();
     void RememberRecent(const std::string& path);
     void ShowError(const std::string& text);
 
@@ -120,7 +123,8 @@ private:
     void OnDisconnect(wxCommandEvent&);
     // The core's disconnect, for every command that ends a connection: the window repaints
     // meanwhile, shows that it is busy ("Desconectando..." in the status bar, the busy cursor) and
-    // lets no click or key made meanwhile reach a control, then or later. The core's result.
+    // lets no click or key made meanwhile reach a control, then or later. The connected state
+    // and the title then show the link as the core left it. The core's result.
     bool DisconnectCore();
     void OnReceive(wxCommandEvent&);
     void OnSend(wxCommandEvent&);
@@ -142,6 +146,8 @@ private:
     void OnAbout(wxCommandEvent&);
     void OnExit(wxCommandEvent&);
     void OnCloseWindow(wxCloseEvent& event);
+    // Runs a close that waited for the end of an exchange with the panel.
+    void OnIdle(wxIdleEvent& event);
     // Shows the core's error after a failed panel operation (the loss of the link is then
     // reported by that box).
     void ShowOperationError();
@@ -152,6 +158,10 @@ private:
     WindowState state_;
     std::string titleFileName_;
     std::string lostMessage_;  // the reason of the last lost link
+    // A close that came during an exchange with the panel, to run at its end; Forced: it could
+    // not be refused, so it runs without questions.
+    enum class WaitingClose { None, Asked, Forced };
+    WaitingClose waitingClose_ = WaitingClose::None;
     std::string ttyClassFolder_ = "/sys/class/tty";
 
     wxSplitterWindow* outer_ = nullptr;

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/splitter.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -152,11 +153,13 @@ void MyFrame::OnConnect(wxCommandEvent&) {
     core_->TakeLostLinkReport();  // a new link: an earlier loss is no longer news
     GetDialogs().Info("Conectado", "Información");
     SetConnected(true);
-    UpdateTitle();
     RefreshStatusView();
 }
 
 bool MyFrame::DisconnectCore() {
+    // Reached through the wait of another exchange with the panel, the core refuses at once: the
+    // link stays, and so does the window.
+    if (core_->IsBusy()) return core_->Disconnect();
     // The disconnect takes some seconds of pauses during which the core lets the window's events
     // run, so the window repaints. Meanwhile it shows that it is busy and takes no input: its
     // windows are insensitive, and GTK drops the clicks and keys aimed at an insensitive window
@@ -178,6 +181,8 @@ bool MyFrame::DisconnectCore() {
         PopStatusText();
     }
     if (focus) focus->SetFocus();
+    // The window shows the link as the disconnect left it: closed, even after a failure.
+    SetConnected(core_->IsConnected());
     return ok;
 }
 
@@ -185,8 +190,6 @@ void MyFrame::OnDisconnect(wxCommandEvent&) {
     if (!core_) return;
     if (!DisconnectCore()) ShowOperationError();
     else GetDialogs().Info("Conexión cerrada", "Información");
-    SetConnected(false);
-    UpdateTitle();
 }
 
 // ---- transfers ----
@@ -301,7 +304,6 @@ void MyFrame::PollEnded(bool connectionKept) {
     if (connectionKept) return;
     ShowOperationError();
     SetConnected(false);
-    UpdateTitle();
 }
 
 // ---- about, leaving ----
@@ -317,24 +319,37 @@ void MyFrame::OnExit(wxCommandEvent&) { Close(false); }
 
 void MyFrame::OnCloseWindow(wxCloseEvent& event) {
     const bool canStay = event.CanVeto();
-    // An operation in progress finishes first (its own dialog has a Cancel button).
-    if (canStay && core_ && core_->IsBusy()) {
-        event.Veto();
+    // An exchange with the panel is running and this close came in through its wait (an idle
+    // poll or a status read shows no dialog, so the window takes clicks meanwhile). The exchange
+    // needs the core that closing deletes: the close waits for its end and then runs from the
+    // main loop (OnIdle), with its questions, or without them when it could not be refused.
+    if (core_ && core_->IsBusy()) {
+        if (waitingClose_ != WaitingClose::Forced) waitingClose_ = canStay ? WaitingClose::Asked : WaitingClose::Forced;
+        if (canStay) event.Veto();
         return;
     }
     if (canStay && !AskSaveIfModified()) {
         event.Veto();
         return;
     }
-    if (core_ && state_.connected) {
-        DisconnectCore();
-        SetConnected(false);
-        UpdateTitle();
-    }
+    if (core_ && state_.connected) DisconnectCore();
     if (canStay && !GetDialogs().AskYesNo(WindowText::kCloseQuestion, "Cerrar Orvane")) {
         event.Veto();
         return;
     }
     if (core_) core_->SaveConfig();
     Destroy();
+}
+
+void MyFrame::OnIdle(wxIdleEvent& event) {
+    event.Skip();
+    if (waitingClose_ == WaitingClose::None || (core_ && core_->IsBusy())) return;
+    // Only when the main loop itself is idle: an idle event also comes from the yields inside a
+    // handler (which may still be using the core) and from a dialog's own loop. The main loop
+    // goes idle after every event it handles; while connected, the link pump's ticks bring it.
+    if (const wxEventLoopBase* loop = wxEventLoopBase::GetActive(); loop && (!loop->IsMain() || loop->IsYielding()))
+        return;
+    const bool force = waitingClose_ == WaitingClose::Forced;
+    waitingClose_ = WaitingClose::None;
+    CallAfter([this, force] { Close(force); });
 }

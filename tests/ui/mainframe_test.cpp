@@ -306,30 +306,47 @@ TEST_F(WindowTest, InstallationCommandsAskAndReportInTheirOwnWords) {
     EXPECT_EQ(frame->GetTitle(), wxT("Orvane"));
 }
 
-// New, open and close end a live connection first, even when their dialog is then cancelled.
-TEST_F(WindowTest, NewOpenAndCloseDisconnectFirst) {
-    ASSERT_TRUE(OpenSample());
-    ASSERT_TRUE(ConnectTcp());
+// Every command or event that ends a connection leaves the window disconnected and its title
+// naming the link closed; new, open and close end a live connection first, even when their
+// dialog is then cancelled.
+TEST_F(WindowTest, EveryEndOfAConnectionShowsTheLinkClosed) {
+    const wxString closed = ToWx("ejemplo - Chalet Pérez - Conexión cerrada - Vosk Orvane");
+    wxTimer pollTimer(frame, ID_TIMER2);
     struct Row {
-        int id;
-        std::function<void()> answer;
+        const char* name;
+        std::function<void()> end;  // after the save question, answered No, where there is one
         bool staysOpen;
     };
-    const Row rows[] = {{ID_MENU_NEW, [&] { dialogs.AnswerChoice(std::nullopt); }, true},
-                        {ID_MENU_OPEN, [&] { dialogs.AnswerOpenPath(std::nullopt); }, true},
-                        {ID_MENU_CLOSE, [] {}, false}};
+    const auto save = [&] { dialogs.AnswerYesNoCancel(Answer::No); };
+    const Row rows[] = {
+        {"Nueva..., cancelled", [&] { save(), dialogs.AnswerChoice(std::nullopt), Run(ID_MENU_NEW); }, true},
+        {"Abrir..., cancelled", [&] { save(), dialogs.AnswerOpenPath(std::nullopt), Run(ID_MENU_OPEN); }, true},
+        {"Cerrar", [&] { save(), Run(ID_MENU_CLOSE); }, false},
+        {"Desconectar", [&] { Run(ID_TOOL_DISCONNECT); }, true},
+        {"closing, then staying", [&] { save(), dialogs.AnswerYesNo(false), frame->Close(false); }, true},
+        {"the link lost, found by the idle poll",
+         [&] {
+             BreakLink();
+             wxTimerEvent tick(pollTimer);
+             frame->ProcessWindowEvent(tick);
+             Flush();
+         },
+         true},
+    };
     for (const Row& r : rows) {
-        if (!frame->IsConnected()) {
-            ASSERT_TRUE(Run(ID_MENU_CONNECT)) << r.id;
+        SCOPED_TRACE(r.name);
+        if (!frame->IsInstallationOpen()) {
+            ASSERT_TRUE(OpenSample());
         }
-        ASSERT_TRUE(core->IsConnected());
+        ASSERT_TRUE(ConnectTcp());
+        ASSERT_TRUE(frame->GetTitle().Contains(wxT(" - TCP/IP : Conectado")));
         core->MarkModified();
-        dialogs.AnswerYesNoCancel(Answer::No);
-        r.answer();
-        ASSERT_TRUE(Run(r.id));
-        EXPECT_FALSE(core->IsConnected()) << r.id;
-        EXPECT_FALSE(frame->IsConnected()) << r.id;
-        EXPECT_EQ(frame->IsInstallationOpen(), r.staysOpen) << r.id;
+        r.end();
+        EXPECT_FALSE(core->IsConnected());
+        EXPECT_FALSE(frame->IsConnected());
+        EXPECT_TRUE(frame->IsCommandEnabledNow(ID_TOOL_CONNECT) == r.staysOpen);
+        EXPECT_EQ(frame->IsInstallationOpen(), r.staysOpen);
+        EXPECT_EQ(frame->GetTitle(), r.staysOpen ? closed : wxT("Orvane"));
     }
 }
 
@@ -1058,6 +1075,161 @@ TEST_F(WindowTest, ClosingWithUnsavedEditsYesSavesAndCloses) {
     // The settings are written on the way out, the opened file at the head of the recent files.
     EXPECT_NE(dir.Read("config.xml").find("<ultim>" + (dir.Path() / "ejemplo.voski").string() + "</ultim>"),
               std::string::npos);
+}
+
+// A close asked for while an exchange with the panel runs without a dialog of its own (the idle
+// poll, the status read right after a connect) is neither lost nor run inside the exchange: once
+// the exchange is over and the window idle, the close runs as from rest, questions included.
+TEST_F(WindowTest, AClosePressedDuringAnExchangeRunsWhenItIsOver) {
+    ASSERT_TRUE(OpenSample());
+    ASSERT_TRUE(ConnectTcp());
+    const wxString closed = ToWx("ejemplo - Chalet Pérez - Conexión cerrada - Vosk Orvane");
+    wxTimer pollTimer(frame, ID_TIMER2);
+    using S = FakeDialogs::Shown;
+    const S save("yesnocancel", WindowText::kSaveQuestion, "Guardar");
+    const S leave = S::YesNo(WindowText::kCloseQuestion, "Cerrar Orvane", DefaultButton::Yes);
+    struct Row {
+        const char* name;
+        bool poll;  // the idle poll, or the status read after a connect
+        std::function<void()> close;  // made twice during the exchange: one close runs
+        Answer toSave;
+        std::optional<bool> toLeave;  // none: not asked
+        bool closes, connected;
+    };
+    const Row rows[] = {
+        {"the close button during an idle poll, Cancel", true, [&] { frame->Close(false); }, Answer::Cancel,
+         std::nullopt, false, true},
+        {"Salir during the read after a connect, staying", false, [&] { Run(ID_TOOL_EXIT); }, Answer::No, false,
+         false, false},
+        {"the menu's Salir during an idle poll, staying", true, [&] { Run(ID_MENU_EXIT); }, Answer::No, false, false,
+         false},
+        {"the close button during the read after a connect, leaving", false, [&] { frame->Close(false); }, Answer::No,
+         true, true, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        // Connected with nothing to read (a poll pings), or disconnected with a status view in
+        // sight (the connect reads its status).
+        ASSERT_TRUE(Select({kCentral[0], "Datos"}));
+        if (frame->IsConnected() != r.poll) {
+            ASSERT_TRUE(Run(r.poll ? ID_MENU_CONNECT : ID_TOOL_DISCONNECT));
+        }
+        if (!r.poll) {
+            ASSERT_TRUE(Select(Under(kCentral, "Estado")));
+        }
+        core->MarkModified();
+        std::size_t shown = 0;
+        bool asked = false;
+        ui.onYield = [&] {
+            if (asked || !core->IsBusy() || core->HasProgress()) return;
+            asked = true;
+            shown = dialogs.shown.size();
+            r.close(), r.close();
+            wxTheApp->ProcessIdle();  // as a yield of the exchange does
+            Flush();
+            EXPECT_EQ(dialogs.shown.size(), shown) << "asked inside the exchange";
+            EXPECT_TRUE(core->IsConnected());
+        };
+        if (r.poll) {
+            Idle(CAppCore::kPollInterval);
+            wxTimerEvent tick(pollTimer);
+            frame->ProcessWindowEvent(tick);
+        } else {
+            ASSERT_TRUE(Run(ID_MENU_CONNECT));
+        }
+        ui.onYield = nullptr;
+        ASSERT_TRUE(asked);
+        // The exchange ended as it would have, the window as it was.
+        EXPECT_EQ(dialogs.shown.size(), shown);
+        EXPECT_TRUE(frame->IsConnected());
+        EXPECT_FALSE(wxTheApp->IsScheduledForDestruction(frame));
+        dialogs.AnswerYesNoCancel(r.toSave);
+        if (r.toLeave) dialogs.AnswerYesNo(*r.toLeave);
+        wxTheApp->ProcessIdle();
+        Flush();
+        std::vector<S> asks(dialogs.shown.begin() + static_cast<long>(shown), dialogs.shown.end());
+        const std::vector<S> expected = r.toLeave ? std::vector<S>{save, leave} : std::vector<S>{save};
+        EXPECT_EQ(asks, expected);
+        EXPECT_EQ(core->IsConnected(), r.connected);
+        EXPECT_EQ(frame->IsConnected(), r.connected);
+        EXPECT_EQ(frame->GetTitle().Contains(wxT("Conectado")), r.connected);
+        if (!r.connected) {
+            EXPECT_EQ(frame->GetTitle(), closed);
+        }
+        EXPECT_EQ(wxTheApp->IsScheduledForDestruction(frame), r.closes);
+        if (r.closes) break;  // the window goes at the next idle time
+        // Once run, the close is over: the next idle time asks nothing.
+        wxTheApp->ProcessIdle();
+        Flush();
+        EXPECT_EQ(dialogs.shown.size(), shown + asks.size());
+    }
+    EXPECT_TRUE(dialogs.Errors().empty()) << dialogs.Errors().front();
+}
+
+// A command that ends the connection, made while an idle poll runs, is refused as every panel
+// command then is: the box says why, and the link, the poll and the installation stay.
+TEST_F(WindowTest, EndingAConnectionDuringAnIdlePollIsRefused) {
+    ASSERT_TRUE(OpenSample());
+    ASSERT_TRUE(ConnectTcp());
+    wxTimer pollTimer(frame, ID_TIMER2);
+    const std::pair<const char*, int> commands[] = {
+        {"Desconectar", ID_TOOL_DISCONNECT}, {"Nueva...", ID_MENU_NEW}, {"Abrir...", ID_MENU_OPEN}, {"Cerrar", ID_TOOL_CLOSE}};
+    for (const auto& [name, id] : commands) {
+        SCOPED_TRACE(name);
+        core->MarkModified();
+        if (id != ID_TOOL_DISCONNECT) dialogs.AnswerYesNoCancel(Answer::No);  // not saved
+        const std::size_t errors = dialogs.Errors().size();
+        bool ran = false;
+        ui.onYield = [&] {
+            if (ran || !core->IsBusy()) return;
+            ran = true;
+            EXPECT_TRUE(Run(id));
+        };
+        sim.ClearEvents();
+        Idle(CAppCore::kPollInterval);
+        wxTimerEvent tick(pollTimer);
+        frame->ProcessWindowEvent(tick);
+        ui.onYield = nullptr;
+        ASSERT_TRUE(ran);
+        ASSERT_EQ(dialogs.Errors().size(), errors + 1);
+        EXPECT_EQ(dialogs.Errors().back(), "Espere, Proceso automático en curso");
+        EXPECT_EQ(Count(panelsim::SimEvent::ReceivedFrame), 1) << "the poll's ping alone";
+        EXPECT_EQ(core->GetPollFailures(), 0);
+        EXPECT_TRUE(core->IsConnected());
+        EXPECT_TRUE(frame->IsConnected());
+        EXPECT_TRUE(frame->IsInstallationOpen());
+        EXPECT_TRUE(frame->GetTitle().Contains(wxT(" - TCP/IP : Conectado")));
+    }
+}
+
+// A close that cannot be refused (the session ends) during an idle poll still waits for the
+// poll's end, then disconnects, writes the settings and closes without a question.
+TEST_F(WindowTest, AForcedCloseDuringAnIdlePollEndsCleanly) {
+    ASSERT_TRUE(OpenSample());
+    ASSERT_TRUE(ConnectTcp());
+    core->MarkModified();
+    std::filesystem::remove(dir.Path() / "config.xml");
+    bool asked = false;
+    ui.onYield = [&] {
+        if (asked || !core->IsBusy()) return;
+        asked = true;
+        frame->Close(true);
+        EXPECT_FALSE(wxTheApp->IsScheduledForDestruction(frame));
+        EXPECT_TRUE(core->IsConnected());
+    };
+    wxTimer pollTimer(frame, ID_TIMER2);
+    Idle(CAppCore::kPollInterval);
+    wxTimerEvent tick(pollTimer);
+    frame->ProcessWindowEvent(tick);
+    ui.onYield = nullptr;
+    ASSERT_TRUE(asked);
+    const std::size_t shown = dialogs.shown.size();
+    wxTheApp->ProcessIdle();
+    Flush();
+    EXPECT_EQ(dialogs.shown.size(), shown);
+    EXPECT_FALSE(core->IsConnected());
+    EXPECT_TRUE(wxTheApp->IsScheduledForDestruction(frame));
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "config.xml"));
 }
 
 TEST_F(WindowTest, AFailedSaveKeepsTheInstallationOpen) {
