@@ -352,7 +352,9 @@ TEST_F(WindowTest, EveryEndOfAConnectionShowsTheLinkClosed) {
 
 // Every command that ends a connection keeps the disconnect's pauses whole while the window
 // repaints and shows that it is busy; a click or key made during the pauses (up to their very
-// end) reaches no control, then or later.
+// end) reaches no control, then or later: also when it reaches the program only after the
+// pauses, as the clicks do here (held on their way as a window manager holds them, and passed
+// on once the command is over).
 TEST_F(WindowTest, TheDisconnectRepaintsAndDropsInputMadeDuringItsPauses) {
     // The installation is modified (the link settings): closing and opening ask to save it first.
     const std::pair<const char*, std::function<void()>> paths[] = {
@@ -421,9 +423,11 @@ TEST_F(WindowTest, TheDisconnectRepaintsAndDropsInputMadeDuringItsPauses) {
         PointAt(Under(kCentral, "Códigos de acceso"));
         core->MarkModified();
         sim.ClearEvents(), paints.clear(), shown.clear(), clicks = keys = 0;
+        ASSERT_TRUE(input.HoldClicks(frame));
         *running = true;
         command();
         *running = false;
+        EXPECT_TRUE(input.PassHeldClicks());
         input.LetToolkitTake();
         // Apply (9), 2000 ms after its last copy's 500, logout (8), 500 ms after its last copy's 500, close.
         const auto controls = heard();
