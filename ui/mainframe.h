@@ -75,8 +75,12 @@ public:
     // Runs a command as a click would: a disabled menu item or tool does nothing (false); a
     // toggle tool changes its state first.
     bool RunCommand(int id);
-    // The sysfs class folder the serial port list is read from (tests point it elsewhere).
-    void SetSerialPortFolder(const std::string& folder) { ttyClassFolder_ = folder; }
+    // The tty class folder of sysfs and the device folder the serial port list is read from
+    // (tests point them elsewhere).
+    void SetSerialPortFolders(const std::string& sysClassTty, const std::string& devFolder) {
+        ttyClassFolder_ = sysClassTty;
+        devFolder_ = devFolder;
+    }
 
 private:
     // ---- construction (mainframe.cpp, mainframe_menus.cpp) ----
@@ -163,6 +167,7 @@ private:
     enum class WaitingClose { None, Asked, Forced };
     WaitingClose waitingClose_ = WaitingClose::None;
     std::string ttyClassFolder_ = "/sys/class/tty";
+    std::string devFolder_ = "/dev";
 
     wxSplitterWindow* outer_ = nullptr;
     wxSplitterWindow* inner_ = nullptr;

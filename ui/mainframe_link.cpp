@@ -55,7 +55,7 @@ bool MyFrame::RunLinkDialogue() {
     bool callback = false, special = false;
     int ipPort = 0;
     if (kind >= ConexioLocal && kind <= ConexioGsm) {
-        const std::vector<SerialPortInfo> ports = ListSerialPorts(ttyClassFolder_);
+        const std::vector<SerialPortInfo> ports = ListSerialPorts(ttyClassFolder_, devFolder_);
         if (ports.empty()) {
             GetDialogs().Error("No se encontró ningún puerto serie en este equipo", "Error");
             return false;

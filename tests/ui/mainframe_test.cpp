@@ -456,7 +456,8 @@ TEST_F(WindowTest, LinkDialogueForEveryKindAndItsCancels) {
     ASSERT_TRUE(OpenSample());
     // One USB serial adapter on this "machine".
     std::filesystem::create_directories(dir.Path() / "tty" / "ttyUSB0" / "device");
-    frame->SetSerialPortFolder((dir.Path() / "tty").string());
+    dir.Write("dev/ttyUSB0", "");
+    frame->SetSerialPortFolders((dir.Path() / "tty").string(), (dir.Path() / "dev").string());
     CDades& dades = core->GetInstalacio().GetDades();
     struct Case {
         const char* name;
@@ -549,7 +550,7 @@ TEST_F(WindowTest, LinkDialogueForEveryKindAndItsCancels) {
     EXPECT_EQ(port->text, "Puerto COM (puerto serie) donde está conectado el modem o la conexión local");
 
     // No serial port at all: the dialogue ends with a message, nothing stored.
-    frame->SetSerialPortFolder((dir.Path() / "none").string());
+    frame->SetSerialPortFolders((dir.Path() / "none").string(), (dir.Path() / "none").string());
     dialogs.AnswerChoice(1);
     ASSERT_TRUE(Run(ID_MENU_CONFIGURE));
     EXPECT_EQ(dialogs.Errors().size(), 3u);
