@@ -1084,7 +1084,8 @@ TEST_F(WindowTest, ClosingWithUnsavedEditsYesSavesAndCloses) {
 
 // A close asked for while an exchange with the panel runs without a dialog of its own (the idle
 // poll, the status read right after a connect) is neither lost nor run inside the exchange: once
-// the exchange is over and the window idle, the close runs as from rest, questions included.
+// the exchange is over and the window idle, the close runs as from rest, questions included (none
+// for a close that cannot be refused, as when the session ends).
 TEST_F(WindowTest, AClosePressedDuringAnExchangeRunsWhenItIsOver) {
     ASSERT_TRUE(OpenSample());
     ASSERT_TRUE(ConnectTcp());
@@ -1095,22 +1096,21 @@ TEST_F(WindowTest, AClosePressedDuringAnExchangeRunsWhenItIsOver) {
     const S leave = S::YesNo(WindowText::kCloseQuestion, "Cerrar Orvane", DefaultButton::Yes);
     struct Row {
         const char* name;
-        bool poll;  // the idle poll, or the status read after a connect
+        bool poll;                    // the idle poll, or the status read after a connect
         std::function<void()> close;  // made twice during the exchange: one close runs
-        Answer toSave;
-        std::optional<bool> toLeave;  // none: not asked
+        std::vector<std::function<void()>> answers;
+        std::vector<S> asked;
         bool closes, connected;
     };
     const Row rows[] = {
-        {"the close button during an idle poll, Cancel", true, [&] { frame->Close(false); }, Answer::Cancel,
-         std::nullopt, false, true},
-        {"Salir during the read after a connect, staying", false, [&] { Run(ID_TOOL_EXIT); }, Answer::No, false,
-         false, false},
-        {"the menu's Salir during an idle poll, staying", true, [&] { Run(ID_MENU_EXIT); }, Answer::No, false, false,
+        {"the close button during an idle poll, Cancel", true, [&] { frame->Close(false); },
+         {[&] { dialogs.AnswerYesNoCancel(Answer::Cancel); }}, {save}, false, true},
+        {"Salir during the read after a connect, staying", false, [&] { Run(ID_TOOL_EXIT); },
+         {[&] { dialogs.AnswerYesNoCancel(Answer::No); }, [&] { dialogs.AnswerYesNo(false); }}, {save, leave}, false,
          false},
-        {"the close button during the read after a connect, leaving", false, [&] { frame->Close(false); }, Answer::No,
-         true, true, false},
+        {"a close that cannot be refused, during an idle poll", true, [&] { frame->Close(true); }, {}, {}, true, false},
     };
+    std::filesystem::remove(dir.Path() / "config.xml");
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         // Connected with nothing to read (a poll pings), or disconnected with a status view in
@@ -1134,6 +1134,7 @@ TEST_F(WindowTest, AClosePressedDuringAnExchangeRunsWhenItIsOver) {
             Flush();
             EXPECT_EQ(dialogs.shown.size(), shown) << "asked inside the exchange";
             EXPECT_TRUE(core->IsConnected());
+            EXPECT_FALSE(wxTheApp->IsScheduledForDestruction(frame));
         };
         if (r.poll) {
             Idle(CAppCore::kPollInterval);
@@ -1147,14 +1148,10 @@ TEST_F(WindowTest, AClosePressedDuringAnExchangeRunsWhenItIsOver) {
         // The exchange ended as it would have, the window as it was.
         EXPECT_EQ(dialogs.shown.size(), shown);
         EXPECT_TRUE(frame->IsConnected());
-        EXPECT_FALSE(wxTheApp->IsScheduledForDestruction(frame));
-        dialogs.AnswerYesNoCancel(r.toSave);
-        if (r.toLeave) dialogs.AnswerYesNo(*r.toLeave);
+        for (const auto& answer : r.answers) answer();
         wxTheApp->ProcessIdle();
         Flush();
-        std::vector<S> asks(dialogs.shown.begin() + static_cast<long>(shown), dialogs.shown.end());
-        const std::vector<S> expected = r.toLeave ? std::vector<S>{save, leave} : std::vector<S>{save};
-        EXPECT_EQ(asks, expected);
+        EXPECT_EQ(std::vector<S>(dialogs.shown.begin() + static_cast<long>(shown), dialogs.shown.end()), r.asked);
         EXPECT_EQ(core->IsConnected(), r.connected);
         EXPECT_EQ(frame->IsConnected(), r.connected);
         EXPECT_EQ(frame->GetTitle().Contains(wxT("Conectado")), r.connected);
@@ -1162,11 +1159,12 @@ TEST_F(WindowTest, AClosePressedDuringAnExchangeRunsWhenItIsOver) {
             EXPECT_EQ(frame->GetTitle(), closed);
         }
         EXPECT_EQ(wxTheApp->IsScheduledForDestruction(frame), r.closes);
+        EXPECT_EQ(std::filesystem::exists(dir.Path() / "config.xml"), r.closes);  // the settings, on the way out
         if (r.closes) break;  // the window goes at the next idle time
         // Once run, the close is over: the next idle time asks nothing.
         wxTheApp->ProcessIdle();
         Flush();
-        EXPECT_EQ(dialogs.shown.size(), shown + asks.size());
+        EXPECT_EQ(dialogs.shown.size(), shown + r.asked.size());
     }
     EXPECT_TRUE(dialogs.Errors().empty()) << dialogs.Errors().front();
 }
@@ -1205,36 +1203,6 @@ TEST_F(WindowTest, EndingAConnectionDuringAnIdlePollIsRefused) {
         EXPECT_TRUE(frame->IsInstallationOpen());
         EXPECT_TRUE(frame->GetTitle().Contains(wxT(" - TCP/IP : Conectado")));
     }
-}
-
-// A close that cannot be refused (the session ends) during an idle poll still waits for the
-// poll's end, then disconnects, writes the settings and closes without a question.
-TEST_F(WindowTest, AForcedCloseDuringAnIdlePollEndsCleanly) {
-    ASSERT_TRUE(OpenSample());
-    ASSERT_TRUE(ConnectTcp());
-    core->MarkModified();
-    std::filesystem::remove(dir.Path() / "config.xml");
-    bool asked = false;
-    ui.onYield = [&] {
-        if (asked || !core->IsBusy()) return;
-        asked = true;
-        frame->Close(true);
-        EXPECT_FALSE(wxTheApp->IsScheduledForDestruction(frame));
-        EXPECT_TRUE(core->IsConnected());
-    };
-    wxTimer pollTimer(frame, ID_TIMER2);
-    Idle(CAppCore::kPollInterval);
-    wxTimerEvent tick(pollTimer);
-    frame->ProcessWindowEvent(tick);
-    ui.onYield = nullptr;
-    ASSERT_TRUE(asked);
-    const std::size_t shown = dialogs.shown.size();
-    wxTheApp->ProcessIdle();
-    Flush();
-    EXPECT_EQ(dialogs.shown.size(), shown);
-    EXPECT_FALSE(core->IsConnected());
-    EXPECT_TRUE(wxTheApp->IsScheduledForDestruction(frame));
-    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "config.xml"));
 }
 
 TEST_F(WindowTest, AFailedSaveKeepsTheInstallationOpen) {
