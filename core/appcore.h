@@ -240,6 +240,8 @@ public:
     bool SetConexioSettings(int kind, int port, const std::string& phone, bool callback, bool special,
                             const std::string& address, int ipPort);
     bool Connect();
+    // Broadcasts apply and logout, then closes the link. Refused while another exchange runs
+    // (kBusy): the link and that exchange stay as they are.
     bool Disconnect();
     void ResetConnection();
     // Empty: the PC's clock; else six bytes hour, minute, second, day, month, year - 2000.

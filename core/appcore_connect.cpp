@@ -255,6 +255,12 @@ bool CAppCore::WritePanelClock(CModel& target, std::span<const unsigned char> cl
 
 bool CAppCore::Disconnect() {
     if (!connected_) return true;
+    // Reached through the wait of a running exchange (an idle poll, a status read): its frames
+    // are still on the line, and dropping the link under it would leave the panel logged in.
+    if (busy_ || protocol_.InOperation()) {
+        lastError_ = kBusy;
+        return false;
+    }
     busy_ = true;
     // The pauses below let the window's events run, so that it repaints. Nothing else may talk to
     // the panel meanwhile: the link pump and the idle poll stop here rather than with the frame

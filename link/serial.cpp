@@ -9,7 +9,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -93,40 +92,37 @@ std::string SerialPortInfo::Label() const {
     return name + (usb ? " (USB)" : "") + " " + device;
 }
 
-std::vector<SerialPortInfo> ListSerialPorts(const std::string& sysClassTty) {
+std::vector<SerialPortInfo> ListSerialPorts(const std::string& sysClassTty, const std::string& devFolder) {
     namespace fs = std::filesystem;
     std::vector<SerialPortInfo> ports;
     std::error_code ec;
-    for (const fs::directory_entry& entry : fs::directory_iterator(sysClassTty, ec)) {
-        std::string tty = entry.path().filename().string();
-        for (const PortRange& range : kRanges) {
-            std::string prefix = fs::path(range.prefix).filename().string();  // "ttyS"
-            if (tty.size() <= prefix.size() || tty.compare(0, prefix.size(), prefix) != 0) continue;
-            std::string digits = tty.substr(prefix.size());
-            if (digits.size() > 2 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
-            int index = std::stoi(digits);
-            if (index >= range.count) continue;
-            // Only ports with a device behind them; a legacy 8250 port without a UART reports
-            // type 0.
-            if (!fs::exists(entry.path() / "device", ec)) continue;
-            if (!range.usb && fs::exists(entry.path() / "type", ec) &&
-                ReadFirstLine(entry.path() / "type") == "0")
+    for (const PortRange& range : kRanges) {
+        const std::string prefix = fs::path(range.prefix).filename().string();  // "ttyS"
+        for (int index = 0; index < range.count; ++index) {
+            const std::string tty = prefix + std::to_string(index);
+            // Every device name of the map that exists, also as a link to another device (the
+            // simulated panel's pseudo-terminal, an adapter's name by id); a link to nothing is
+            // no port.
+            const fs::path node = fs::path(devFolder) / tty;
+            if (!fs::exists(node, ec)) continue;
+            const bool link = fs::is_symlink(node, ec);
+            const fs::path sys = fs::path(sysClassTty) / tty;
+            // The kernel makes a ttyS device for every legacy port it reserves: only those with a
+            // device behind them count, and a legacy 8250 port without a UART reports type 0.
+            if (!range.usb && !link &&
+                (!fs::exists(sys / "device", ec) ||
+                 (fs::exists(sys / "type", ec) && ReadFirstLine(sys / "type") == "0")))
                 continue;
             SerialPortInfo info;
             info.number = range.first + index;
             info.name = SerialPortName(info.number);
-            info.device = range.prefix + digits;
-            info.usb = range.usb;
-            if (!info.usb) {
-                // A ttyS-named port may still sit on USB (rare); the device link tells.
-                fs::path real = fs::weakly_canonical(entry.path() / "device", ec);
-                info.usb = real.string().find("/usb") != std::string::npos;
-            }
+            info.device = range.prefix + std::to_string(index);
+            // A ttyS-named port may still sit on USB (rare); its device link tells.
+            info.usb = range.usb ||
+                       (!link && fs::weakly_canonical(sys / "device", ec).string().find("/usb") != std::string::npos);
             ports.push_back(info);
         }
     }
-    std::sort(ports.begin(), ports.end(),
-              [](const SerialPortInfo& a, const SerialPortInfo& b) { return a.number < b.number; });
     return ports;
 }
 

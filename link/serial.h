@@ -36,9 +36,13 @@ struct SerialPortInfo {
     // "COM100 (USB) /dev/ttyUSB0": the name first, so the number reads from its fourth character.
     std::string Label() const;
 };
-// The ports present, from the tty class folder of sysfs (the parameter exists for tests),
-// sorted by number. Legacy ttyS ports without a UART behind them are left out.
-std::vector<SerialPortInfo> ListSerialPorts(const std::string& sysClassTty = "/sys/class/tty");
+// The ports present, sorted by number: every device name of the mapping above that exists in
+// the device folder, a link to another device included (a pseudo-terminal linked as
+// /dev/ttyUSB9 is COM109). A ttyS device that is no link counts only when the tty class folder
+// of sysfs shows a device behind it with a UART (legacy ports without one are left out). The
+// folders are parameters so that tests can lay out a machine of their own.
+std::vector<SerialPortInfo> ListSerialPorts(const std::string& sysClassTty = "/sys/class/tty",
+                                            const std::string& devFolder = "/dev");
 
 // Why the last open failed.
 enum class SerialStatus {

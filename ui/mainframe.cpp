@@ -149,7 +149,6 @@ void MyFrame::OnConnectionLost() {
     // when there is one, else by the report queued here.
     lostMessage_ = core_ && !core_->GetLastError().empty() ? core_->GetLastError() : CAppCore::kConnectionLost;
     SetConnected(false);
-    UpdateTitle();
     CallAfter(&MyFrame::ReportLostConnection);
 }
 
@@ -176,6 +175,7 @@ void MyFrame::UpdateTitle() {
 // ---- enabling ----
 
 void MyFrame::SetConnected(bool connected) {
+    const bool changed = connected != state_.connected;
     state_.connected = connected;
     // The flash copies follow what the core reported when the link came up.
     if (connected) {
@@ -188,6 +188,8 @@ void MyFrame::SetConnected(bool connected) {
         if (connected) keypad_->EnableControls();
         else keypad_->DisableControls();
     }
+    // The title names the link as it now is, whichever command or event opened or ended it.
+    if (changed) UpdateTitle();
 }
 
 void MyFrame::SetInstallationOpen(bool open) {

@@ -32,6 +32,7 @@ class wxTextCtrl;
 class wxToolBar;
 class wxTreeCtrl;
 class wxTreeEvent;
+class wxIdleEvent;
 class wxTimerEvent;
 
 class MyFrame : public wxFrame {
@@ -74,8 +75,12 @@ public:
     // Runs a command as a click would: a disabled menu item or tool does nothing (false); a
     // toggle tool changes its state first.
     bool RunCommand(int id);
-    // The sysfs class folder the serial port list is read from (tests point it elsewhere).
-    void SetSerialPortFolder(const std::string& folder) { ttyClassFolder_ = folder; }
+    // The tty class folder of sysfs and the device folder the serial port list is read from
+    // (tests point them elsewhere).
+    void SetSerialPortFolders(const std::string& sysClassTty, const std::string& devFolder) {
+        ttyClassFolder_ = sysClassTty;
+        devFolder_ = devFolder;
+    }
 
 private:
     // ---- construction (mainframe.cpp, mainframe_menus.cpp) ----
@@ -109,7 +114,9 @@ private:
     // A save path chosen in the file dialog as record text, after asking before replacing a
     // file; nullopt when cancelled or refused (the reason shown).
     std::optional<std::string> ChooseSaveTarget(const std::string& wildcard);
-    void DisconnectIfConnected();
+    // Ends a live connection before a command that replaces or closes the installation. False
+    // when the link stays open (another exchange with the panel runs; the box says so).
+    bool DisconnectIfConnected();
     void RememberRecent(const std::string& path);
     void ShowError(const std::string& text);
 
@@ -120,7 +127,8 @@ private:
     void OnDisconnect(wxCommandEvent&);
     // The core's disconnect, for every command that ends a connection: the window repaints
     // meanwhile, shows that it is busy ("Desconectando..." in the status bar, the busy cursor) and
-    // lets no click or key made meanwhile reach a control, then or later. The core's result.
+    // lets no click or key made meanwhile reach a control, then or later. The connected state
+    // and the title then show the link as the core left it. The core's result.
     bool DisconnectCore();
     void OnReceive(wxCommandEvent&);
     void OnSend(wxCommandEvent&);
@@ -142,6 +150,8 @@ private:
     void OnAbout(wxCommandEvent&);
     void OnExit(wxCommandEvent&);
     void OnCloseWindow(wxCloseEvent& event);
+    // Runs a close that waited for the end of an exchange with the panel.
+    void OnIdle(wxIdleEvent& event);
     // Shows the core's error after a failed panel operation (the loss of the link is then
     // reported by that box).
     void ShowOperationError();
@@ -152,7 +162,12 @@ private:
     WindowState state_;
     std::string titleFileName_;
     std::string lostMessage_;  // the reason of the last lost link
+    // A close that came during an exchange with the panel, to run at its end; Forced: it could
+    // not be refused, so it runs without questions.
+    enum class WaitingClose { None, Asked, Forced };
+    WaitingClose waitingClose_ = WaitingClose::None;
     std::string ttyClassFolder_ = "/sys/class/tty";
+    std::string devFolder_ = "/dev";
 
     wxSplitterWindow* outer_ = nullptr;
     wxSplitterWindow* inner_ = nullptr;

@@ -68,10 +68,12 @@ bool MyFrame::AskSaveIfModified() {
     return false;
 }
 
-void MyFrame::DisconnectIfConnected() {
-    if (!state_.connected) return;
-    DisconnectCore();
-    SetConnected(false);
+bool MyFrame::DisconnectIfConnected() {
+    if (!state_.connected) return true;
+    // A failed disconnect still closes the link; only a refused one leaves it open.
+    if (DisconnectCore() || !core_->IsConnected()) return true;
+    ShowError(core_->GetLastError());
+    return false;
 }
 
 void MyFrame::RememberRecent(const std::string& path) {
@@ -88,8 +90,7 @@ bool MyFrame::ChooseCentralModel(std::string& model, std::string& version) {
 }
 
 void MyFrame::OnNew(wxCommandEvent&) {
-    if (!core_ || !AskSaveIfModified()) return;
-    DisconnectIfConnected();
+    if (!core_ || !AskSaveIfModified() || !DisconnectIfConnected()) return;
     std::string model, version;
     if (!ChooseCentralModel(model, version)) return;
     core_->StoreAndClearPanel();
@@ -111,8 +112,7 @@ void MyFrame::OnOpenDialog(wxCommandEvent&) { OnOpen(-1); }
 void MyFrame::OnOpenRecent(wxCommandEvent& event) { OnOpen(event.GetId() - ID_RECENT1); }
 
 void MyFrame::OnOpen(int index) {
-    if (!core_ || !AskSaveIfModified()) return;
-    DisconnectIfConnected();
+    if (!core_ || !AskSaveIfModified() || !DisconnectIfConnected()) return;
     std::string path;
     if (index < 0) {
         auto chosen = GetDialogs().ChooseOpenPath("Abrir instalación", kInstallationWildcard);
@@ -223,8 +223,7 @@ void MyFrame::OnExport(wxCommandEvent&) {
 // ---- close ----
 
 void MyFrame::OnCloseInstallation(wxCommandEvent&) {
-    if (!core_ || !AskSaveIfModified()) return;
-    DisconnectIfConnected();
+    if (!core_ || !AskSaveIfModified() || !DisconnectIfConnected()) return;
     core_->CloseInstalacio();
     SetInstallationOpen(false);
     titleFileName_.clear();

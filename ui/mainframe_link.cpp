@@ -1,10 +1,7 @@
 // Link dialogue, panel commands (connect, disconnect, receive, send, verify, apply, factory
 // values and resets), the pane toggles, the two timers, the about box and closing.
-#include <dlfcn.h>
-
-#include <chrono>
-
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/splitter.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -20,6 +17,7 @@
 #include "panels/paneledit.h"
 #include "ui/keypad.h"
 #include "ui/mainframe.h"
+#include "ui/staleinput.h"
 
 namespace {
 // Yes, No or Cancel (nullopt) to a question of the link dialogue.
@@ -30,26 +28,6 @@ std::optional<bool> AskOnOff(const std::string& text, const std::string& caption
         case Answer::Cancel: break;
     }
     return std::nullopt;
-}
-
-// Hands the windows, for one slice of time, every input event that is still on its way to them:
-// the display server makes an event some time after the device reports it (a round trip makes it
-// hand over all it has), a window manager that sees clicks first passes them on a few milliseconds
-// later, and GDK holds input back while a frame is being drawn. GDK's display sync is looked up at
-// run time, as the build has no GTK headers.
-void TakePendingInput() {
-    using DefaultDisplay = void* (*)();
-    using SyncDisplay = void (*)(void* display);
-    static const auto defaultDisplay = reinterpret_cast<DefaultDisplay>(dlsym(RTLD_DEFAULT, "gdk_display_get_default"));
-    static const auto sync = reinterpret_cast<SyncDisplay>(dlsym(RTLD_DEFAULT, "gdk_display_sync"));
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Clock::kSliceMs);
-    do {
-        if (defaultDisplay && sync) {
-            if (void* display = defaultDisplay()) sync(display);
-        }
-        if (wxTheApp) wxTheApp->Yield(true);
-        wxMilliSleep(1);
-    } while (std::chrono::steady_clock::now() < until);
 }
 }  // namespace
 
@@ -77,7 +55,7 @@ bool MyFrame::RunLinkDialogue() {
     bool callback = false, special = false;
     int ipPort = 0;
     if (kind >= ConexioLocal && kind <= ConexioGsm) {
-        const std::vector<SerialPortInfo> ports = ListSerialPorts(ttyClassFolder_);
+        const std::vector<SerialPortInfo> ports = ListSerialPorts(ttyClassFolder_, devFolder_);
         if (ports.empty()) {
             GetDialogs().Error("No se encontró ningún puerto serie en este equipo", "Error");
             return false;
@@ -152,16 +130,19 @@ void MyFrame::OnConnect(wxCommandEvent&) {
     core_->TakeLostLinkReport();  // a new link: an earlier loss is no longer news
     GetDialogs().Info("Conectado", "Información");
     SetConnected(true);
-    UpdateTitle();
     RefreshStatusView();
 }
 
 bool MyFrame::DisconnectCore() {
+    // Reached through the wait of another exchange with the panel, the core refuses at once: the
+    // link stays, and so does the window.
+    if (core_->IsBusy()) return core_->Disconnect();
     // The disconnect takes some seconds of pauses during which the core lets the window's events
     // run, so the window repaints. Meanwhile it shows that it is busy and takes no input: its
     // windows are insensitive, and GTK drops the clicks and keys aimed at an insensitive window
-    // rather than keeping them for later. They stay so for one slice after the pauses, taking the
-    // input made up to their end, so nothing made during the pauses lands afterwards.
+    // rather than keeping them for later. Input made meanwhile that reaches the program only
+    // after the pauses (held up on its way, by a window manager or a busy machine) is dropped
+    // by the time it was made.
     wxBusyCursor busy;
     // The help of the tool under the pointer gives way to the busy text.
     DoGiveHelp(wxEmptyString, false);
@@ -172,12 +153,14 @@ bool MyFrame::DisconnectCore() {
     {
         wxWindowDisabler disabled;
         ok = core_->Disconnect();
-        TakePendingInput();
+        DropInputMadeUntilNow(this);
         // Before the windows come back: the tool under the pointer then shows its help again, and
         // the text it gives back when the pointer leaves must be this one, not the busy text.
         PopStatusText();
     }
     if (focus) focus->SetFocus();
+    // The window shows the link as the disconnect left it: closed, even after a failure.
+    SetConnected(core_->IsConnected());
     return ok;
 }
 
@@ -185,8 +168,6 @@ void MyFrame::OnDisconnect(wxCommandEvent&) {
     if (!core_) return;
     if (!DisconnectCore()) ShowOperationError();
     else GetDialogs().Info("Conexión cerrada", "Información");
-    SetConnected(false);
-    UpdateTitle();
 }
 
 // ---- transfers ----
@@ -301,7 +282,6 @@ void MyFrame::PollEnded(bool connectionKept) {
     if (connectionKept) return;
     ShowOperationError();
     SetConnected(false);
-    UpdateTitle();
 }
 
 // ---- about, leaving ----
@@ -317,24 +297,38 @@ void MyFrame::OnExit(wxCommandEvent&) { Close(false); }
 
 void MyFrame::OnCloseWindow(wxCloseEvent& event) {
     const bool canStay = event.CanVeto();
-    // An operation in progress finishes first (its own dialog has a Cancel button).
-    if (canStay && core_ && core_->IsBusy()) {
-        event.Veto();
+    // An exchange with the panel is running and this close came in through its wait (an idle
+    // poll or a status read shows no dialog, so the window takes clicks meanwhile). The exchange
+    // needs the core that closing deletes: the close waits for its end and then runs from the
+    // main loop (OnIdle), with its questions, or without them when it could not be refused.
+    if (core_ && core_->IsBusy()) {
+        if (waitingClose_ != WaitingClose::Forced) waitingClose_ = canStay ? WaitingClose::Asked : WaitingClose::Forced;
+        if (canStay) event.Veto();
         return;
     }
     if (canStay && !AskSaveIfModified()) {
         event.Veto();
         return;
     }
-    if (core_ && state_.connected) {
-        DisconnectCore();
-        SetConnected(false);
-        UpdateTitle();
-    }
+    if (core_ && state_.connected) DisconnectCore();
     if (canStay && !GetDialogs().AskYesNo(WindowText::kCloseQuestion, "Cerrar Orvane")) {
         event.Veto();
         return;
     }
     if (core_) core_->SaveConfig();
     Destroy();
+}
+
+void MyFrame::OnIdle(wxIdleEvent& event) {
+    event.Skip();
+    if (waitingClose_ == WaitingClose::None) return;
+    // Only when the main loop itself is idle: an idle event also comes from the yields inside a
+    // handler (which may still be using the core) and from a dialog's own loop. The main loop
+    // goes idle after every event it handles; while connected, the link pump's ticks bring it.
+    // (A close that still meets a running exchange waits again.)
+    if (const wxEventLoopBase* loop = wxEventLoopBase::GetActive(); loop && (!loop->IsMain() || loop->IsYielding()))
+        return;
+    const bool force = waitingClose_ == WaitingClose::Forced;
+    waitingClose_ = WaitingClose::None;
+    CallAfter([this, force] { Close(force); });
 }

@@ -169,4 +169,5 @@ void MyFrame::BindEvents() {
     Bind(wxEVT_TIMER, &MyFrame::OnTimer1, this, ID_TIMER1);
     Bind(wxEVT_TIMER, &MyFrame::OnTimer2, this, ID_TIMER2);
     Bind(wxEVT_CLOSE_WINDOW, &MyFrame::OnCloseWindow, this);
+    Bind(wxEVT_IDLE, &MyFrame::OnIdle, this);
 }

@@ -24,22 +24,47 @@ TEST(SerialMapping, NumbersMapToDevicesInOneTableAndPresentPortsAreListed) {
     }
     EXPECT_EQ(SerialDevicePath(5), "/dev/ttyS4");
 
-    TempDir sys;
-    sys.Write("ttyS0/type", "4\n");
-    sys.Write("ttyS0/device/driver", "");
-    sys.Write("ttyS1/type", "0\n");  // a legacy port without a UART
-    sys.Write("ttyS1/device/driver", "");
-    sys.Write("ttyS2/type", "4\n");  // no device behind it
-    sys.Write("ttyUSB0/device/driver", "");
-    sys.Write("ttyACM3/device/driver", "");
-    sys.Write("tty0/dev", "4:0");
-    sys.Write("ttyUSB100/device/driver", "");  // outside the mapping
-    std::vector<SerialPortInfo> ports = ListSerialPorts(sys.Path().string());
-    ASSERT_EQ(ports.size(), 3u);
-    EXPECT_EQ(ports[0].Label(), "COM1 /dev/ttyS0");
-    EXPECT_EQ(ports[1].Label(), "COM100 (USB) /dev/ttyUSB0");
-    EXPECT_EQ(ports[2].Label(), "COM203 (USB) /dev/ttyACM3");
-    EXPECT_TRUE(ListSerialPorts((sys.Path() / "missing").string()).empty());
+    // A machine: sysfs's tty class folder and the device folder, each node as the port list
+    // should take it.
+    TempDir sys, dev;
+    const std::filesystem::path pty = dev / "pts" / "3";
+    dev.Write("pts/3", "");
+    struct Node {
+        const char* name;
+        const char* sysType;  // the UART type in sysfs; "": no sysfs entry; "-": an entry without a device
+        const char* devNode;  // "file": a device node; "link": a link to the pty; "gone": a link to nothing; "": none
+        const char* label;    // as listed, "" when not
+    };
+    const Node nodes[] = {
+        {"ttyS0", "4", "file", "COM1 /dev/ttyS0"},
+        {"ttyS1", "0", "file", ""},                  // a legacy port without a UART
+        {"ttyS2", "-", "file", ""},                  // no device behind it
+        {"ttyS3", "4", "", ""},                      // no device node
+        {"ttyS4", "0", "link", "COM5 /dev/ttyS4"},   // a name of the map linked to another device
+        {"ttyS98", "", "link", "COM99 /dev/ttyS98"},
+        {"ttyUSB0", "", "file", "COM100 (USB) /dev/ttyUSB0"},
+        {"ttyUSB9", "", "link", "COM109 (USB) /dev/ttyUSB9"},
+        {"ttyUSB7", "", "gone", ""},
+        {"ttyUSB100", "", "file", ""},               // outside the map
+        {"ttyACM3", "", "file", "COM203 (USB) /dev/ttyACM3"},
+        {"ttyACM07", "", "file", ""},                // not a name of the map
+        {"tty0", "", "file", ""},
+    };
+    std::vector<std::string> expected;
+    for (const Node& n : nodes) {
+        const std::string name = n.name, type = n.sysType, node = n.devNode;
+        if (type == "-") sys.Write(name + "/type", "4\n");
+        else if (!type.empty()) sys.Write(name + "/type", type + "\n"), sys.Write(name + "/device/driver", "");
+        if (node == "file") dev.Write(name, "");
+        if (node == "link") std::filesystem::create_symlink(pty, dev / name);
+        if (node == "gone") std::filesystem::create_symlink(dev / "pts" / "9", dev / name);
+        if (*n.label) expected.push_back(n.label);
+    }
+    std::vector<std::string> listed;
+    for (const SerialPortInfo& port : ListSerialPorts(sys.Path().string(), dev.Path().string()))
+        listed.push_back(port.Label());
+    EXPECT_EQ(listed, expected);
+    EXPECT_TRUE(ListSerialPorts(sys.Path().string(), (dev / "missing").string()).empty());
 }
 
 TEST(SerialPort, PtyCarriesBytesBothWaysAndReadsNeverBlock) {

@@ -306,36 +306,55 @@ TEST_F(WindowTest, InstallationCommandsAskAndReportInTheirOwnWords) {
     EXPECT_EQ(frame->GetTitle(), wxT("Orvane"));
 }
 
-// New, open and close end a live connection first, even when their dialog is then cancelled.
-TEST_F(WindowTest, NewOpenAndCloseDisconnectFirst) {
-    ASSERT_TRUE(OpenSample());
-    ASSERT_TRUE(ConnectTcp());
+// Every command or event that ends a connection leaves the window disconnected and its title
+// naming the link closed; new, open and close end a live connection first, even when their
+// dialog is then cancelled.
+TEST_F(WindowTest, EveryEndOfAConnectionShowsTheLinkClosed) {
+    const wxString closed = ToWx("ejemplo - Chalet Pérez - Conexión cerrada - Vosk Orvane");
+    wxTimer pollTimer(frame, ID_TIMER2);
     struct Row {
-        int id;
-        std::function<void()> answer;
+        const char* name;
+        std::function<void()> end;  // after the save question, answered No, where there is one
         bool staysOpen;
     };
-    const Row rows[] = {{ID_MENU_NEW, [&] { dialogs.AnswerChoice(std::nullopt); }, true},
-                        {ID_MENU_OPEN, [&] { dialogs.AnswerOpenPath(std::nullopt); }, true},
-                        {ID_MENU_CLOSE, [] {}, false}};
+    const auto save = [&] { dialogs.AnswerYesNoCancel(Answer::No); };
+    const Row rows[] = {
+        {"Nueva..., cancelled", [&] { save(), dialogs.AnswerChoice(std::nullopt), Run(ID_MENU_NEW); }, true},
+        {"Abrir..., cancelled", [&] { save(), dialogs.AnswerOpenPath(std::nullopt), Run(ID_MENU_OPEN); }, true},
+        {"Cerrar", [&] { save(), Run(ID_MENU_CLOSE); }, false},
+        {"Desconectar", [&] { Run(ID_TOOL_DISCONNECT); }, true},
+        {"closing, then staying", [&] { save(), dialogs.AnswerYesNo(false), frame->Close(false); }, true},
+        {"the link lost, found by the idle poll",
+         [&] {
+             BreakLink();
+             wxTimerEvent tick(pollTimer);
+             frame->ProcessWindowEvent(tick);
+             Flush();
+         },
+         true},
+    };
     for (const Row& r : rows) {
-        if (!frame->IsConnected()) {
-            ASSERT_TRUE(Run(ID_MENU_CONNECT)) << r.id;
+        SCOPED_TRACE(r.name);
+        if (!frame->IsInstallationOpen()) {
+            ASSERT_TRUE(OpenSample());
         }
-        ASSERT_TRUE(core->IsConnected());
+        ASSERT_TRUE(ConnectTcp());
+        ASSERT_TRUE(frame->GetTitle().Contains(wxT(" - TCP/IP : Conectado")));
         core->MarkModified();
-        dialogs.AnswerYesNoCancel(Answer::No);
-        r.answer();
-        ASSERT_TRUE(Run(r.id));
-        EXPECT_FALSE(core->IsConnected()) << r.id;
-        EXPECT_FALSE(frame->IsConnected()) << r.id;
-        EXPECT_EQ(frame->IsInstallationOpen(), r.staysOpen) << r.id;
+        r.end();
+        EXPECT_FALSE(core->IsConnected());
+        EXPECT_FALSE(frame->IsConnected());
+        EXPECT_TRUE(frame->IsCommandEnabledNow(ID_TOOL_CONNECT) == r.staysOpen);
+        EXPECT_EQ(frame->IsInstallationOpen(), r.staysOpen);
+        EXPECT_EQ(frame->GetTitle(), r.staysOpen ? closed : wxT("Orvane"));
     }
 }
 
 // Every command that ends a connection keeps the disconnect's pauses whole while the window
 // repaints and shows that it is busy; a click or key made during the pauses (up to their very
-// end) reaches no control, then or later.
+// end) reaches no control, then or later: also when it reaches the program only after the
+// pauses, as the clicks do here (held on their way as a window manager holds them, and passed
+// on once the command is over).
 TEST_F(WindowTest, TheDisconnectRepaintsAndDropsInputMadeDuringItsPauses) {
     // The installation is modified (the link settings): closing and opening ask to save it first.
     const std::pair<const char*, std::function<void()>> paths[] = {
@@ -404,9 +423,11 @@ TEST_F(WindowTest, TheDisconnectRepaintsAndDropsInputMadeDuringItsPauses) {
         PointAt(Under(kCentral, "Códigos de acceso"));
         core->MarkModified();
         sim.ClearEvents(), paints.clear(), shown.clear(), clicks = keys = 0;
+        ASSERT_TRUE(input.HoldClicks(frame));
         *running = true;
         command();
         *running = false;
+        EXPECT_TRUE(input.PassHeldClicks());
         input.LetToolkitTake();
         // Apply (9), 2000 ms after its last copy's 500, logout (8), 500 ms after its last copy's 500, close.
         const auto controls = heard();
@@ -435,7 +456,8 @@ TEST_F(WindowTest, LinkDialogueForEveryKindAndItsCancels) {
     ASSERT_TRUE(OpenSample());
     // One USB serial adapter on this "machine".
     std::filesystem::create_directories(dir.Path() / "tty" / "ttyUSB0" / "device");
-    frame->SetSerialPortFolder((dir.Path() / "tty").string());
+    dir.Write("dev/ttyUSB0", "");
+    frame->SetSerialPortFolders((dir.Path() / "tty").string(), (dir.Path() / "dev").string());
     CDades& dades = core->GetInstalacio().GetDades();
     struct Case {
         const char* name;
@@ -528,7 +550,7 @@ TEST_F(WindowTest, LinkDialogueForEveryKindAndItsCancels) {
     EXPECT_EQ(port->text, "Puerto COM (puerto serie) donde está conectado el modem o la conexión local");
 
     // No serial port at all: the dialogue ends with a message, nothing stored.
-    frame->SetSerialPortFolder((dir.Path() / "none").string());
+    frame->SetSerialPortFolders((dir.Path() / "none").string(), (dir.Path() / "none").string());
     dialogs.AnswerChoice(1);
     ASSERT_TRUE(Run(ID_MENU_CONFIGURE));
     EXPECT_EQ(dialogs.Errors().size(), 3u);
@@ -1058,6 +1080,129 @@ TEST_F(WindowTest, ClosingWithUnsavedEditsYesSavesAndCloses) {
     // The settings are written on the way out, the opened file at the head of the recent files.
     EXPECT_NE(dir.Read("config.xml").find("<ultim>" + (dir.Path() / "ejemplo.voski").string() + "</ultim>"),
               std::string::npos);
+}
+
+// A close asked for while an exchange with the panel runs without a dialog of its own (the idle
+// poll, the status read right after a connect) is neither lost nor run inside the exchange: once
+// the exchange is over and the window idle, the close runs as from rest, questions included (none
+// for a close that cannot be refused, as when the session ends).
+TEST_F(WindowTest, AClosePressedDuringAnExchangeRunsWhenItIsOver) {
+    ASSERT_TRUE(OpenSample());
+    ASSERT_TRUE(ConnectTcp());
+    const wxString closed = ToWx("ejemplo - Chalet Pérez - Conexión cerrada - Vosk Orvane");
+    wxTimer pollTimer(frame, ID_TIMER2);
+    using S = FakeDialogs::Shown;
+    const S save("yesnocancel", WindowText::kSaveQuestion, "Guardar");
+    const S leave = S::YesNo(WindowText::kCloseQuestion, "Cerrar Orvane", DefaultButton::Yes);
+    struct Row {
+        const char* name;
+        bool poll;                    // the idle poll, or the status read after a connect
+        std::function<void()> close;  // made twice during the exchange: one close runs
+        std::vector<std::function<void()>> answers;
+        std::vector<S> asked;
+        bool closes, connected;
+    };
+    const Row rows[] = {
+        {"the close button during an idle poll, Cancel", true, [&] { frame->Close(false); },
+         {[&] { dialogs.AnswerYesNoCancel(Answer::Cancel); }}, {save}, false, true},
+        {"Salir during the read after a connect, staying", false, [&] { Run(ID_TOOL_EXIT); },
+         {[&] { dialogs.AnswerYesNoCancel(Answer::No); }, [&] { dialogs.AnswerYesNo(false); }}, {save, leave}, false,
+         false},
+        {"a close that cannot be refused, during an idle poll", true, [&] { frame->Close(true); }, {}, {}, true, false},
+    };
+    std::filesystem::remove(dir.Path() / "config.xml");
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        // Connected with nothing to read (a poll pings), or disconnected with a status view in
+        // sight (the connect reads its status).
+        ASSERT_TRUE(Select({kCentral[0], "Datos"}));
+        if (frame->IsConnected() != r.poll) {
+            ASSERT_TRUE(Run(r.poll ? ID_MENU_CONNECT : ID_TOOL_DISCONNECT));
+        }
+        if (!r.poll) {
+            ASSERT_TRUE(Select(Under(kCentral, "Estado")));
+        }
+        core->MarkModified();
+        std::size_t shown = 0;
+        bool asked = false;
+        ui.onYield = [&] {
+            if (asked || !core->IsBusy() || core->HasProgress()) return;
+            asked = true;
+            shown = dialogs.shown.size();
+            r.close(), r.close();
+            wxTheApp->ProcessIdle();  // as a yield of the exchange does
+            Flush();
+            EXPECT_EQ(dialogs.shown.size(), shown) << "asked inside the exchange";
+            EXPECT_TRUE(core->IsConnected());
+            EXPECT_FALSE(wxTheApp->IsScheduledForDestruction(frame));
+        };
+        if (r.poll) {
+            Idle(CAppCore::kPollInterval);
+            wxTimerEvent tick(pollTimer);
+            frame->ProcessWindowEvent(tick);
+        } else {
+            ASSERT_TRUE(Run(ID_MENU_CONNECT));
+        }
+        ui.onYield = nullptr;
+        ASSERT_TRUE(asked);
+        // The exchange ended as it would have, the window as it was.
+        EXPECT_EQ(dialogs.shown.size(), shown);
+        EXPECT_TRUE(frame->IsConnected());
+        for (const auto& answer : r.answers) answer();
+        wxTheApp->ProcessIdle();
+        Flush();
+        EXPECT_EQ(std::vector<S>(dialogs.shown.begin() + static_cast<long>(shown), dialogs.shown.end()), r.asked);
+        EXPECT_EQ(core->IsConnected(), r.connected);
+        EXPECT_EQ(frame->IsConnected(), r.connected);
+        EXPECT_EQ(frame->GetTitle().Contains(wxT("Conectado")), r.connected);
+        if (!r.connected) {
+            EXPECT_EQ(frame->GetTitle(), closed);
+        }
+        EXPECT_EQ(wxTheApp->IsScheduledForDestruction(frame), r.closes);
+        EXPECT_EQ(std::filesystem::exists(dir.Path() / "config.xml"), r.closes);  // the settings, on the way out
+        if (r.closes) break;  // the window goes at the next idle time
+        // Once run, the close is over: the next idle time asks nothing.
+        wxTheApp->ProcessIdle();
+        Flush();
+        EXPECT_EQ(dialogs.shown.size(), shown + r.asked.size());
+    }
+    EXPECT_TRUE(dialogs.Errors().empty()) << dialogs.Errors().front();
+}
+
+// A command that ends the connection, made while an idle poll runs, is refused as every panel
+// command then is: the box says why, and the link, the poll and the installation stay.
+TEST_F(WindowTest, EndingAConnectionDuringAnIdlePollIsRefused) {
+    ASSERT_TRUE(OpenSample());
+    ASSERT_TRUE(ConnectTcp());
+    wxTimer pollTimer(frame, ID_TIMER2);
+    const std::pair<const char*, int> commands[] = {
+        {"Desconectar", ID_TOOL_DISCONNECT}, {"Nueva...", ID_MENU_NEW}, {"Abrir...", ID_MENU_OPEN}, {"Cerrar", ID_TOOL_CLOSE}};
+    for (const auto& [name, id] : commands) {
+        SCOPED_TRACE(name);
+        core->MarkModified();
+        if (id != ID_TOOL_DISCONNECT) dialogs.AnswerYesNoCancel(Answer::No);  // not saved
+        const std::size_t errors = dialogs.Errors().size();
+        bool ran = false;
+        ui.onYield = [&] {
+            if (ran || !core->IsBusy()) return;
+            ran = true;
+            EXPECT_TRUE(Run(id));
+        };
+        sim.ClearEvents();
+        Idle(CAppCore::kPollInterval);
+        wxTimerEvent tick(pollTimer);
+        frame->ProcessWindowEvent(tick);
+        ui.onYield = nullptr;
+        ASSERT_TRUE(ran);
+        ASSERT_EQ(dialogs.Errors().size(), errors + 1);
+        EXPECT_EQ(dialogs.Errors().back(), "Espere, Proceso automático en curso");
+        EXPECT_EQ(Count(panelsim::SimEvent::ReceivedFrame), 1) << "the poll's ping alone";
+        EXPECT_EQ(core->GetPollFailures(), 0);
+        EXPECT_TRUE(core->IsConnected());
+        EXPECT_TRUE(frame->IsConnected());
+        EXPECT_TRUE(frame->IsInstallationOpen());
+        EXPECT_TRUE(frame->GetTitle().Contains(wxT(" - TCP/IP : Conectado")));
+    }
 }
 
 TEST_F(WindowTest, AFailedSaveKeepsTheInstallationOpen) {

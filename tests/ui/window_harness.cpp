@@ -172,8 +172,76 @@ void ServerInput::ClickAndDown() {
     const auto key = XFunction<int (*)(void*, unsigned, int, unsigned long)>("XTestFakeKeyEvent");
     const unsigned down = XFunction<unsigned char (*)(void*, unsigned long)>("XKeysymToKeycode")(display_, 0xFF54);
     for (int press : {1, 0}) button(display_, 1, press, 0);
+    if (holder_) ++held_;
     for (int press : {1, 0}) key(display_, down, press, 0);
     XSyncOf(display_);
+}
+
+namespace {
+bool g_serverRefused = false;
+int NoteRefusal(void*, void*) {
+    g_serverRefused = true;
+    return 0;
+}
+}  // namespace
+
+bool ServerInput::HoldClicks(wxWindow* topLevel) {
+    const auto gdkWindowOf = XFunction<void* (*)(void*)>("gtk_widget_get_window");
+    const auto xidOf = XFunction<unsigned long (*)(void*)>("gdk_x11_window_get_xid");
+    void* gdkWindow = gdkWindowOf && xidOf ? gdkWindowOf(topLevel->GetHandle()) : nullptr;
+    if (!gdkWindow) return false;
+    // Held at the window's parent (the manager's frame, or the root window): a manager takes
+    // the clicks at the window itself, and the server passes a click to the grab nearest the
+    // root first, so the manager gets it only once it is passed on here.
+    unsigned long root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XFunction<int (*)(void*, unsigned long, unsigned long*, unsigned long*, unsigned long**, unsigned*)>(
+            "XQueryTree")(display_, xidOf(gdkWindow), &root, &parent, &children, &count))
+        return false;
+    if (children) XFunction<int (*)(void*)>("XFree")(children);
+    // Button 1 without modifiers, the pointer frozen at each click (GrabModeSync), the keyboard
+    // not (GrabModeAsync). A grab the manager already holds there makes the server refuse.
+    using Handler = int (*)(void*, void*);
+    const auto setHandler = XFunction<Handler (*)(Handler)>("XSetErrorHandler");
+    g_serverRefused = false;
+    const Handler previous = setHandler(NoteRefusal);
+    XFunction<int (*)(void*, unsigned, unsigned, unsigned long, int, unsigned, int, int, unsigned long, unsigned long)>(
+        "XGrabButton")(display_, 1, 0, parent, 0, (1u << 2) | (1u << 3), 0, 1, 0, 0);
+    XSyncOf(display_);
+    setHandler(previous);
+    if (g_serverRefused) return false;
+    holder_ = parent;
+    held_ = 0;
+    return true;
+}
+
+bool ServerInput::PassHeldClicks() {
+    if (!holder_) return true;
+    // Each held click comes to this connection as it is taken (the first at once, the next once
+    // the one before it was passed on and released) and is then passed on as if never taken.
+    const auto pending = XFunction<int (*)(void*)>("XPending");
+    const auto next = XFunction<int (*)(void*, void*)>("XNextEvent");
+    const auto allow = XFunction<int (*)(void*, int, unsigned long)>("XAllowEvents");
+    constexpr int kButtonPress = 4, kReplayPointer = 2;
+    bool all = true;
+    for (int passed = 0; passed < held_;) {
+        int waited = 0;
+        while (!pending(display_) && waited < 5000) wxMilliSleep(1), ++waited;
+        if (!pending(display_)) {
+            all = false;
+            break;
+        }
+        long event[24];  // an XEvent
+        next(display_, event);
+        if (*reinterpret_cast<int*>(event) != kButtonPress) continue;
+        allow(display_, kReplayPointer, 0);
+        XSyncOf(display_);
+        ++passed;
+    }
+    XFunction<int (*)(void*, unsigned, unsigned, unsigned long)>("XUngrabButton")(display_, 1, 0, holder_);
+    XSyncOf(display_);
+    holder_ = 0;
+    return all;
 }
 
 void ServerInput::LetToolkitTake() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <wx/gdicmn.h>
+#include <wx/window.h>
 #include <wx/treebase.h>
 
 #include "core_harness.h"
@@ -68,7 +69,16 @@ public:
     void ClickAndDown();
     // Lets the toolkit take what the X server has sent (some 50 ms).
     static void LetToolkitTake();
+    // From now on the server holds the left clicks made in the top-level window until
+    // PassHeldClicks, as a window manager that sees clicks first (to raise and focus a window)
+    // holds each one until it passes it on. False when the server refused.
+    bool HoldClicks(wxWindow* topLevel);
+    // Passes the held clicks on to the window, one after another, and holds no more. False
+    // when one of them did not come within five seconds.
+    bool PassHeldClicks();
 
 private:
     void* display_;
+    unsigned long holder_ = 0;  // the window the clicks are held at (0: none)
+    int held_ = 0;              // the clicks made while holding
 };
