@@ -153,8 +153,9 @@ constexpr int kIdleMs[8] = {0, 0, 20, 300, 1000, 2500, 6000, 21000};
 
 enum Action { kPass, kDrop, kDelay, kSplit, kTruncate, kNoise, kForeign, kRepeat, kHold, kActions };
 const char* const kActionNames[] = {"pass", "drop", "delay", "split", "truncate", "noise", "foreign", "repeat", "hold"};
-// Bus addresses neither side uses.
-constexpr std::uint8_t kForeignAddresses[4] = {0x22, 0x05, 0x30, 0x7E};
+// Bus addresses neither side uses (the panel serves 00, 01, 12, 15, 21, 28 and 30, the PC is 10,
+// 13 or 31; Setup checks the panel's side).
+constexpr std::uint8_t kForeignAddresses[4] = {0x22, 0x05, 0x3A, 0x7E};
 
 struct Op {
     int family = 0;
@@ -249,6 +250,21 @@ LineFate FateOf(const LineStep& step, const LineFrame& frame) {
 }
 
 std::string Hex(const Bytes& bytes) { return panelsim::Hex(bytes); }
+
+// A code's value as text for the trace: bytes outside printable ASCII as \xNN.
+std::string Shown(const std::string& value) {
+    std::string out = "\"";
+    for (unsigned char c : value) {
+        if (c >= 0x20 && c < 0x7F && c != '\\' && c != '"') {
+            out += static_cast<char>(c);
+        } else {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", c);
+            out += buf;
+        }
+    }
+    return out + "\"";
+}
 
 // ---- The trace: the core's log with the virtual time at the start of every line ----
 
@@ -740,6 +756,8 @@ void World::Setup() {
     }
     sent_.assign(sites_.size(), {});
 
+    for (std::uint8_t a : kForeignAddresses)
+        if (Sim().Serves(a)) Harness("the panel answers at the foreign address " + std::to_string(a));
     if (!w_.ConnectForTest(s_.kind)) Harness("no connection");
     panelsim::SimFaults& faults = Sim().Faults();
     faults = panelsim::SimFaults{};
@@ -909,7 +927,8 @@ bool World::RunOp(const Op& op, int number) {
     seen_ = Sim().Events().size();
     states_.push_back(TakePanel());
     opStart_ = w_.clock.Elapsed();
-    budget_ = OpBound(op);
+    // What the line still holds from before adds its time.
+    budget_ = OpBound(op) + std::max<std::int64_t>(w_.service.line.LastDueMs() - opStart_, 0);
     lateZoneCommand_ = false;
     inOp_ = true;
     int checks = 0;
@@ -1007,8 +1026,8 @@ bool World::RunOp(const Op& op, int number) {
             const Site& site = sites_[static_cast<std::size_t>(i)];
             const std::string held = Decode(*site.codi, end.codes[static_cast<std::size_t>(i)]);
             if (held != site.codi->GetValue())
-                Finding("send-write-lost", "code " + site.codi->GetKpAddress() + " was sent as " + site.codi->GetValue() +
-                                               " but the panel holds " + held);
+                Finding("send-write-lost", "code " + site.codi->GetKpAddress() + " was sent as " + Shown(site.codi->GetValue()) +
+                                               " but the panel holds " + Shown(held));
         }
     }
     if (op.family == kVerifyGroup) {
@@ -1028,7 +1047,7 @@ bool World::RunOp(const Op& op, int number) {
             for (int i : scope)
                 if (!equals(i))
                     Finding("verify-wrong", "verify found no difference but code " + sites_[static_cast<std::size_t>(i)].codi->GetKpAddress() +
-                                                " is " + sites_[static_cast<std::size_t>(i)].codi->GetValue() + " and the panel held another value");
+                                                " is " + Shown(sites_[static_cast<std::size_t>(i)].codi->GetValue()) + " and the panel held another value");
         } else {
             const std::string prefix = "Diferencias verificando el código ";
             const std::string& error = core.GetLastError();
@@ -1066,7 +1085,7 @@ void World::Check(const Op& op, bool ok, const CoreState& before, bool readsStat
         for (int i : codeSites_[codi])
             if (readScope.count(i)) in.push_back(i);
         if (in.empty()) {
-            if (value != old) Finding("changed-outside", "code " + codi->GetKpAddress() + " changed from " + old + " to " + value);
+            if (value != old) Finding("changed-outside", "code " + codi->GetKpAddress() + " changed from " + Shown(old) + " to " + Shown(value));
             continue;
         }
         bool panel = false;
@@ -1075,8 +1094,8 @@ void World::Check(const Op& op, bool ok, const CoreState& before, bool readsStat
         if (panel || (!ok && value == old)) continue;
         const PanelState& end = states_.back();
         Finding(ok ? "read-took-foreign-value" : "failed-read-left-foreign-value",
-                "code " + codi->GetKpAddress() + " holds " + value + " (before " + old + "); the panel holds " +
-                    Decode(*codi, end.codes[static_cast<std::size_t>(in.front())]));
+                "code " + codi->GetKpAddress() + " holds " + Shown(value) + " (before " + Shown(old) + "); the panel holds " +
+                    Shown(Decode(*codi, end.codes[static_cast<std::size_t>(in.front())])));
     }
 
     // The panel's codes: only a send changes them, to the values sent.
@@ -1087,7 +1106,8 @@ void World::Check(const Op& op, bool ok, const CoreState& before, bool readsStat
         if (end == start || sent_[i].count(end)) continue;
         bool shared = false;
         for (int j : site.overlaps) shared = shared || !sent_[static_cast<std::size_t>(j)].empty();
-        if (!shared) Finding("panel-code-changed", "the panel's code " + site.codi->GetKpAddress() + " went from " + start + " to " + end);
+        if (!shared)
+            Finding("panel-code-changed", "the panel's code " + site.codi->GetKpAddress() + " went from " + Shown(start) + " to " + Shown(end));
     }
 
     // The status record.

@@ -281,6 +281,7 @@ void FaultyLine::Frame(LineDir dir, std::int64_t now, Bytes bytes) {
     for (LineRule& rule : rules_)
         if (rule.Take(frame)) fate.Merge(rule.Fate());
     if (decide) fate.Merge(decide(frame));
+    if (fate.repeat && !(dir == LineDir::ToPc && frame.IsData())) fate.repeat = false;  // only a panel's data frame
     if (!fate.Passes() && onFault) onFault(frame, fate);
 
     if (fate.holdMs > 0) heldUntilMs_ = std::max(heldUntilMs_, now + fate.holdMs);
@@ -299,7 +300,7 @@ void FaultyLine::Frame(LineDir dir, std::int64_t now, Bytes bytes) {
     } else {
         Queue(ch, due, std::move(out));
     }
-    if (fate.repeat && dir == LineDir::ToPc && frame.IsData()) Queue(ch, due, RepeatOf(frame.bytes));
+    if (fate.repeat) Queue(ch, due, RepeatOf(frame.bytes));
 }
 
 FaultyLine::Bytes FaultyLine::Deliver(LineDir dir, std::int64_t now) {
@@ -316,6 +317,13 @@ FaultyLine::Bytes FaultyLine::Deliver(LineDir dir, std::int64_t now) {
         ch.out.pop_front();
     }
     return out;
+}
+
+std::int64_t FaultyLine::LastDueMs() const {
+    std::int64_t due = heldUntilMs_;
+    for (const Channel* ch : {&toPanel_, &toPc_})
+        if (!ch->out.empty()) due = std::max(due, ch->out.back().dueMs);
+    return due;
 }
 
 void FaultyLine::Clear() {

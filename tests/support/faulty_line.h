@@ -146,6 +146,8 @@ public:
     Bytes Deliver(LineDir dir, std::int64_t now);
     // A new line: nothing in flight, no partial frame, no hold (the rules and counts stay).
     void Clear();
+    // When everything that entered so far will have come out (a hold included).
+    std::int64_t LastDueMs() const;
     // How long bytes take towards the PC when nothing else holds them.
     int transitMs = 0;
 
