@@ -9,6 +9,7 @@
 
 #include <fstream>
 
+#include "answer_forms.h"
 #include "core_harness.h"
 #include "datamodel/codi.h"
 #include "datamodel/dades.h"
@@ -28,32 +29,6 @@ using Bytes = std::vector<std::uint8_t>;
 
 inline constexpr std::uint16_t kTableBlock = 0x800;
 inline constexpr int kRecords = 20;  // new event records, read in three chunks
-
-// A form in which the panel answers: what it sets in the simulated panel's fault set.
-struct AnswerForm {
-    const char* name;
-    std::function<void(panelsim::SimFaults&)> set;
-};
-
-// Every form the program must take. One row per form.
-inline std::vector<AnswerForm> AnswerForms() {
-    using Faults = panelsim::SimFaults;
-    return {
-        {"Usual", [](Faults&) {}},
-        {"MemoryReadsAnsweredWithF0", [](Faults& f) { f.memoryAnswersF0 = true; }},
-        {"EepromReadsAnsweredWithB1", [](Faults& f) { f.eepromAnswersB1 = true; }},
-        {"MemoryAnswersByte2Zero", [](Faults& f) { f.memoryByte2 = 0; }},
-        {"MemoryAnswersByte2Other", [](Faults& f) { f.memoryByte2 = 0xA5; }},
-        {"BlockAnswersWithoutEcho", [](Faults& f) { f.blockAnswersNoEcho = true; }},
-        // The panel never hears the first acknowledgement of a frame and sends each one again.
-        {"LostAcknowledgements", [](Faults& f) { f.lostAcks = 1 << 30; }},
-        {"AllFormsAtOnce", [](Faults& f) {
-             f.memoryAnswersF0 = f.eepromAnswersB1 = f.blockAnswersNoEcho = true;
-             f.memoryByte2 = 0x77;
-             f.lostAcks = 1 << 30;
-         }},
-    };
-}
 
 inline void PrintTo(const AnswerForm& form, std::ostream* os) { *os << form.name; }
 

@@ -1,14 +1,17 @@
 // Serves a simulated panel at the far end of an in-memory pipe on the virtual clock: the panel
 // hears every byte as it is written and runs its timers on every sleep, so a test runs a panel
-// exchange as a plain call. A test may watch what the panel hears and rewrite what it says.
+// exchange as a plain call. A test may watch what the panel hears and rewrite what it says, and
+// put a faulty line between the two (`line`, support/faulty_line.h): the PC's bytes go through it
+// before the panel hears them, the panel's (after the rewrite) before they reach the link. A line
+// without rules does nothing.
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <vector>
 
 #include "panelsim.h"
+#include "support/faulty_line.h"
 #include "support/pipe_transport.h"
 #include "support/virtual_clock.h"
 
@@ -28,25 +31,25 @@ public:
     void Service() {
         if (serving_ || pipe_.IsBroken()) return;
         serving_ = true;
+        const std::int64_t now = clock_.Elapsed();
         Bytes in(static_cast<std::size_t>(pipe_.PeerEnd().BytesWaiting()));
         if (!in.empty()) pipe_.PeerEnd().Read(in.data(), static_cast<int>(in.size()));
+        if (!in.empty()) line.Enter(LineDir::ToPanel, now, in);
+        in = line.Deliver(LineDir::ToPanel, now);
         if (heard && !in.empty()) heard(in);
-        const std::int64_t now = clock_.Elapsed();
         Bytes out = sim_.Step(now, in);
         if (rewrite && !out.empty()) out = rewrite(out);
-        if (!out.empty()) inFlight_.push_back({now + transitMs, std::move(out)});
-        while (!inFlight_.empty() && inFlight_.front().first <= now) {
-            const Bytes& due = inFlight_.front().second;
-            pipe_.PeerEnd().Write(due.data(), static_cast<int>(due.size()));
-            inFlight_.pop_front();
-        }
+        line.transitMs = transitMs;
+        if (!out.empty()) line.Enter(LineDir::ToPc, now, out);
+        out = line.Deliver(LineDir::ToPc, now);
+        if (!out.empty()) pipe_.PeerEnd().Write(out.data(), static_cast<int>(out.size()));
         if (sim_.Dropped()) pipe_.Break();
         serving_ = false;
     }
 
     // A new line: nothing in flight, nothing waiting at either end.
     void Clear() {
-        inFlight_.clear();
+        line.Clear();
         for (PipeTransport::End* end : {&pipe_.LinkEnd(), &pipe_.PeerEnd()}) {
             Bytes junk(static_cast<std::size_t>(end->BytesWaiting()));
             if (!junk.empty()) end->Read(junk.data(), static_cast<int>(junk.size()));
@@ -56,11 +59,11 @@ public:
     std::function<void(const Bytes&)> heard;     // the bytes the panel received
     std::function<Bytes(const Bytes&)> rewrite;  // the panel's bytes before they reach the link
     int transitMs = 0;  // how long the panel's bytes take to reach the link (they may cross ours)
+    FaultyLine line;    // between the two ends; does nothing until given rules or a callback
 
 private:
     panelsim::PanelSim& sim_;
     PipeTransport& pipe_;
     VirtualClock& clock_;
     bool serving_ = false;
-    std::deque<std::pair<std::int64_t, Bytes>> inFlight_;
 };

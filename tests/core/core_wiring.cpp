@@ -1,6 +1,7 @@
-#include "core_harness.h"
+#include "core_wiring.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "datamodel/codi.h"
@@ -15,21 +16,28 @@ namespace {
 const fs::path kSource = ORVANE_SOURCE_DIR;
 }
 
-// ---- CoreTest ----
+// ---- CoreWiring ----
 
-CoreTest::CoreTest() {
+CoreWiring::CoreWiring() {
     fs::copy(kSource / "models", dir.Path() / "models", fs::copy_options::recursive);
     fs::copy_file(kSource / "samples" / "config.xml", dir.Path() / "config.xml");
     cwd_ = std::make_unique<ScopedWorkingDir>(dir.Path());
     Wire();
 }
 
-CoreTest::~CoreTest() {
+CoreWiring::~CoreWiring() {
     core.reset();
     cwd_.reset();
 }
 
-void CoreTest::Wire() {
+void CoreWiring::Fail(const std::string& message) {
+    if (onFailure)
+        onFailure(message);
+    else
+        std::fprintf(stderr, "%s\n", message.c_str());
+}
+
+void CoreWiring::Wire() {
     core = std::make_unique<CAppCore>(&ui, dir.Path());
     core->SetLogSink(&sink);
     core->SetTreeView(&tree);
@@ -40,52 +48,52 @@ void CoreTest::Wire() {
     core->CreateImageList();
 }
 
-void CoreTest::Rebuild() {
+void CoreWiring::Rebuild() {
     core.reset();
     Wire();
 }
 
-bool CoreTest::LoadSample() {
+bool CoreWiring::LoadSample() {
     std::string error;
     CInstalacio& inst = core->GetInstalacio();
     if (!panelsim::LoadInstallationFile((kSource / "samples" / "ejemplo.voski").string(), inst, error)) {
-        ADD_FAILURE() << "sample installation: " << error;
+        Fail("sample installation: " + error);
         return false;
     }
     inst.ClearModified();
     std::vector<panelsim::ComponentFill> filled;
     if (!panelsim::FillFromInstallation(sim, inst, filled, error)) {
-        ADD_FAILURE() << "simulated panel: " << error;
+        Fail("simulated panel: " + error);
         return false;
     }
     return true;
 }
 
-bool CoreTest::LoadCentral(const std::string& model, const std::string& versio) {
+bool CoreWiring::LoadCentral(const std::string& model, const std::string& versio) {
     CInstalacio& inst = core->GetInstalacio();
     inst.Clear();
     if (!inst.InitCentral("Central", model, versio, "01")) {
-        ADD_FAILURE() << "central: " << inst.GetError();
+        Fail("central: " + inst.GetError());
         return false;
     }
     inst.ClearModified();
     std::string error;
     std::vector<panelsim::ComponentFill> filled;
     if (!panelsim::FillFromInstallation(sim, inst, filled, error)) {
-        ADD_FAILURE() << "simulated panel: " << error;
+        Fail("simulated panel: " + error);
         return false;
     }
     return true;
 }
 
-bool CoreTest::ConnectForTest(int kind) {
+bool CoreWiring::ConnectForTest(int kind) {
     CConexio& link = core->GetConexio();
     if (!link.IsOpen()) {
         link.SetKind(ConexioTcpIp);
         link.SetIp("127.0.0.1");
         link.SetIpPort(4000);
         if (!link.AttachTransport(&pipe.LinkEnd()) || !link.Open()) {
-            ADD_FAILURE() << "link: " << link.GetError();
+            Fail("link: " + link.GetError());
             return false;
         }
     }
@@ -93,7 +101,7 @@ bool CoreTest::ConnectForTest(int kind) {
     CProtocol& proto = core->GetProtocol();
     proto.SetLoginDestination("15");
     if (!proto.Connect()) {
-        ADD_FAILURE() << "frame layer: " << proto.GetError();
+        Fail("frame layer: " + proto.GetError());
         return false;
     }
     CoreTestAccess::SetConnected(*core, true);
@@ -102,14 +110,14 @@ bool CoreTest::ConnectForTest(int kind) {
     return true;
 }
 
-void CoreTest::Idle(int ms) {
+void CoreWiring::Idle(int ms) {
     for (int t = 0; t < ms; t += CAppCore::kPumpInterval) {
         clock.SleepMs(CAppCore::kPumpInterval);
         core->PumpLink();
     }
 }
 
-int CoreTest::Count(panelsim::SimEvent::Kind kind) const {
+int CoreWiring::Count(panelsim::SimEvent::Kind kind) const {
     int n = 0;
     for (const auto& e : sim.Events()) n += e.kind == kind;
     return n;
