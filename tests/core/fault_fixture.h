@@ -96,6 +96,31 @@ protected:
     }
 
     CModel& Central() { return core->GetInstalacio().GetCentral(); }
+    // The tree item that meets match (kNoTreeItem: none).
+    TreeItemId ItemOf(const std::function<bool(const CTreeIndex&, TreeItemId)>& match) {
+        for (const auto& [id, node] : tree.nodes)
+            if (match(core->GetTreeIndex(), id)) return id;
+        return kNoTreeItem;
+    }
+    // Calls check with every code a receive of the group reads and the panel's bytes for it: a
+    // packed group's codes are read from the component itself, the others from their group's
+    // bus address.
+    void ForEachCode(CGrup* grup, std::uint8_t address, const std::function<void(CCodi&, const Bytes&)>& check) {
+        if (grup->IsNoRecv()) return;
+        const std::uint8_t here = grup->HasDest() ? static_cast<std::uint8_t>(HexStringToInt(grup->GetDest())) : address;
+        for (int i = 0; i < grup->GetCodiCount(); ++i) {
+            CCodi* codi = grup->GetCodi(i);
+            const auto kind = codi->GetAccess() == CodiRam ? panelsim::Memory::Ram : panelsim::Memory::Eeprom;
+            check(*codi, sim.Component(grup->IsSeguits() ? address : here)
+                             .Code(kind, static_cast<std::uint16_t>(HexStringToInt(codi->GetCodeNumber())),
+                                   codi->GetAddress(), static_cast<std::size_t>(codi->GetByteCount())));
+        }
+        for (int i = 0; i < grup->GetSubgrupCount(); ++i) ForEachCode(grup->GetSubgrup(i), here, check);
+    }
+    static Bytes BytesOf(CCodi& codi) {
+        const CCodi::RawBytes& raw = codi.ToBytes();
+        return Bytes(raw.begin(), raw.begin() + codi.GetByteCount());
+    }
     CGrup* Users() { return Central().FindGrup("G01U"); }
     CGrupFlash* Table() { return Central().FindGrupFlash("F01"); }
     CCodi* Single() { return Central().FindCode("001"); }

@@ -4,6 +4,7 @@
 // for each form in which a panel may answer (AnswerForms), and one more test runs every
 // operation of the program against each form.
 #include <fstream>
+#include <map>
 
 #include "fault_fixture.h"
 
@@ -128,35 +129,17 @@ TEST_P(FaultTest, AReadAfterAnUnansweredOneTakesOnlyWhatThePanelHoldsNow) {
 TEST_P(FaultTest, EveryOperationTakesThePanelsValues) {
     panelsim::SimComponent& panel = sim.Central();
     CEstat& estat = Central().GetEstat();
-    auto itemOf = [this](const std::function<bool(const CTreeIndex&, TreeItemId)>& match) {
-        for (const auto& [id, node] : tree.nodes)
-            if (match(core->GetTreeIndex(), id)) return id;
-        return kNoTreeItem;
-    };
-    const TreeItemId centralItem = itemOf([this](const CTreeIndex& index, TreeItemId i) {
+    const TreeItemId centralItem = ItemOf([this](const CTreeIndex& index, TreeItemId i) {
         return index.GetKind(i) == TreeNodeComponent && index.GetComponent(i) == &Central();
     });
-    const TreeItemId accessItem = itemOf([this](const CTreeIndex& index, TreeItemId i) {
+    const TreeItemId accessItem = ItemOf([this](const CTreeIndex& index, TreeItemId i) {
         return index.GetGrup(i) == Central().FindGrup("G01");
     });
-    const TreeItemId tableItem = itemOf([this](const CTreeIndex& index, TreeItemId i) {
+    const TreeItemId tableItem = ItemOf([this](const CTreeIndex& index, TreeItemId i) {
         return index.GetGrupFlash(i) == Table();
     });
-    // Every code under the group equals the panel's bytes (a packed group's codes are read from
-    // the component itself, the others from their group's bus address).
-    std::function<void(CGrup*, std::uint8_t)> expectCodes = [&](CGrup* grup, std::uint8_t address) {
-        if (grup->IsNoRecv()) return;
-        const std::uint8_t here = grup->HasDest() ? static_cast<std::uint8_t>(HexStringToInt(grup->GetDest())) : address;
-        for (int i = 0; i < grup->GetCodiCount(); ++i) {
-            CCodi* codi = grup->GetCodi(i);
-            const auto kind = codi->GetAccess() == CodiRam ? panelsim::Memory::Ram : panelsim::Memory::Eeprom;
-            const Bytes held = sim.Component(grup->IsSeguits() ? 0x01 : here)
-                                   .Code(kind, static_cast<std::uint16_t>(HexStringToInt(codi->GetCodeNumber())),
-                                         codi->GetAddress(), static_cast<std::size_t>(codi->GetByteCount()));
-            const CCodi::RawBytes& mine = codi->ToBytes();
-            EXPECT_EQ(Bytes(mine.begin(), mine.begin() + codi->GetByteCount()), held) << "code " << codi->GetId();
-        }
-        for (int i = 0; i < grup->GetSubgrupCount(); ++i) expectCodes(grup->GetSubgrup(i), here);
+    auto expectCodes = [this](CGrup* grup, std::uint8_t address) {
+        ForEachCode(grup, address, [](CCodi& codi, const Bytes& held) { EXPECT_EQ(BytesOf(codi), held) << "code " << codi.GetId(); });
     };
 
     // Connect with login, on TCP/IP.
@@ -319,6 +302,162 @@ TEST_P(FaultTest, EveryOperationTakesThePanelsValues) {
     ASSERT_TRUE(core->Disconnect()) << core->GetLastError();
     EXPECT_FALSE(core->IsConnected());
     EXPECT_FALSE(sim.LoggedIn());
+}
+
+// A line that holds, repeats, splits, cuts or drops frames for as long as it likes, on the link
+// kinds where installers met it: every operation ends with the panel's values, a send with the
+// panel holding what was sent and a command carried out once, or it fails with its reason; and
+// what comes next takes only what the panel holds then.
+TEST_P(FaultTest, ALineThatHoldsRepeatsOrDropsFramesTakesNoFrameForAnotherRequest) {
+    const TreeItemId accessItem = ItemOf([this](const CTreeIndex& index, TreeItemId i) { return index.GetGrup(i) == Central().FindGrup("G01"); });
+    CModel* expander = nullptr;
+    for (int i = 0; i < core->GetInstalacio().GetComponentCount(); ++i)
+        if (core->GetInstalacio().GetComponent(i)->GetBusDir() == "28") expander = core->GetInstalacio().GetComponent(i);
+    ASSERT_NE(expander, nullptr);
+    const TreeItemId expanderItem = ItemOf([&](const CTreeIndex& index, TreeItemId i) {
+        return index.GetKind(i) == TreeNodeComponent && index.GetComponent(i) == expander;
+    });
+    const TreeItemId eventsItem = ItemOf([this](const CTreeIndex& index, TreeItemId i) {
+        return index.GetKind(i) == TreeNodeEvents && index.GetComponent(i) == &Central();
+    });
+    // Every code a receive of the group reads holds the panel's bytes, or (after a failure) its
+    // value from before.
+    auto expectGroupTaken = [this](CGrup* grup, std::uint8_t address, bool ok, const std::map<CCodi*, std::string>& before) {
+        ForEachCode(grup, address, [&](CCodi& codi, const Bytes& held) {
+            const auto was = before.find(&codi);
+            EXPECT_TRUE(BytesOf(codi) == held || (!ok && was != before.end() && was->second == codi.GetValue()))
+                << "code " << codi.GetId() << ": " << codi.GetValue();
+        });
+    };
+    auto valuesOf = [this](CGrup* grup, std::uint8_t address) {
+        std::map<CCodi*, std::string> out;
+        ForEachCode(grup, address, [&](CCodi& codi, const Bytes&) { out[&codi] = codi.GetValue(); });
+        return out;
+    };
+    // The central's users (a packed read), whichever component the last operation addressed.
+    auto packedRead = [this] {
+        core->SetCurrentComponent(&Central());
+        return Framed(*this, [&] { return core->ReceiveGrupBlock(Users(), false); });
+    };
+    auto statusNode = [this] {
+        return Framed(*this, [&] { return core->ReceiveStatus(false) && core->ReceiveMesures() && core->ReceiveOutputs(); });
+    };
+    using Rule = LineRule;
+    struct Row {
+        const char* name;
+        int kind;
+        int latencyMs;
+        std::vector<Rule> rules;
+        std::function<void()> run;
+    } rows[] = {
+        {"send of G01 on the cable: the second write's acknowledgement 400 ms late, its repeat acknowledged too, "
+         "the next write lost",
+         ConexioLocal, 150,
+         {Rule::FromPanel().Acks().Nth(2).Delay(400), Rule::FromPc().Command(kCmdWriteEeprom).Firsts().Nth(3).Drop()},
+         [&] {
+             Single()->SetValue("1357");
+             for (int i = 0; i < Users()->GetCodiCount(); ++i) Users()->GetCodi(i)->SetValue(Hex2(i + 1) + "67");
+             const bool ok = core->Send(accessItem);
+             EXPECT_TRUE(ok || !core->GetLastError().empty());
+             if (!ok) return;
+             ForEachCode(Central().FindGrup("G01"), 0x01, [](CCodi& codi, const Bytes& held) {
+                 EXPECT_EQ(BytesOf(codi), held) << "code " << codi.GetId() << " sent but not held";
+             });
+         }},
+        {"receive of the expander on PSTN: the line held 16 s on its first read; then the central's users",
+         ConexioModem, 0, {Rule::FromPc().To(0x28).Command(kCmdMemoryRead).Nth(1).HoldLine(16000)},
+         [&] {
+             const auto before = valuesOf(expander->GetRootGrup(), 0x28);
+             const bool ok = core->Receive(expanderItem);
+             expectGroupTaken(expander->GetRootGrup(), 0x28, ok, before);
+             const bool users = packedRead();
+             ExpectOnlyPanelValues(users ? kUsers : kNone);
+         }},
+        {"receive of G01 on TCP/IP: reads of code 000 held 11 s, answers to code 001's repeats 16 s",
+         ConexioTcpIp, 0, {Rule::FromPc().Memory(0x0000).Delay(11000), Rule::FromPanel().Memory(0x0004).Occurrences(2, 99).Delay(16000)},
+         [&] {
+             const auto before = valuesOf(Central().FindGrup("G01"), 0x01);
+             const bool ok = core->Receive(accessItem);
+             expectGroupTaken(Central().FindGrup("G01"), 0x01, ok, before);
+             ExpectOnlyPanelValues(ok ? kUsers : kNone);
+         }},
+        {"a failed status read on the cable (measures and outputs held), then the central's users",
+         ConexioLocal, 0, {Rule::FromPanel().Memory(0x0010).Delay(9000), Rule::FromPanel().Memory(0x0006).Delay(9000)},
+         [&] {
+             statusNode();
+             const bool users = packedRead();
+             ExpectOnlyPanelValues(users ? kUsers : kNone);
+         }},
+        {"zone bypass of zones 2, 5 and 10 on the cable: the acknowledgement of the last status answer split 1.23 s",
+         ConexioLocal, 0,
+         {Rule::FromPc().Acks().Following([](const LineFrame& f) { return f.MemoryAddress() == 0x0130; }).Nth(1).Split(1230)},
+         [&] {
+             const std::array<std::uint8_t, 10> was = sim.Central().status;
+             std::vector<bool> picked(16, false);
+             picked[1] = picked[4] = picked[9] = true;
+             const bool ok = core->SendZoneBypass(picked, true);
+             EXPECT_TRUE(ok || !core->GetLastError().empty());
+             if (!ok) return;
+             EXPECT_EQ(sim.Central().status[4], was[4] | 0x12);
+             EXPECT_EQ(sim.Central().status[5], was[5] | 0x02);
+             for (int zone : {1, 4, 9}) EXPECT_TRUE(Central().GetEstat().IsZoneOmit(zone)) << "zone " << zone + 1;
+         }},
+        {"event read: no answer to the event-pointer read", ConexioTcpIp, 0, {Rule::FromPanel().Memory(0x0002).Drop()},
+         [&] {
+             EXPECT_FALSE(core->Receive(eventsItem));
+             EXPECT_EQ(core->GetLastError(), "Timeout");
+             EXPECT_TRUE(EventMinutes().empty());
+         }},
+        {"event read: the clock's answer held 16 s", ConexioTcpIp, 0, {Rule::FromPanel().Memory(0x0003).Nth(1).Delay(16000)},
+         [&] {
+             const bool ok = core->Receive(eventsItem);
+             EXPECT_TRUE(ok || !core->GetLastError().empty());
+             if (ok) {
+                 EXPECT_EQ(Central().GetEstat().GetEventPointer(), 8 + kRecords);
+             }
+             ExpectOnlyPanelValues(ok ? kEvents : kNone);
+         }},
+        {"event read: the first answer of a chunk cut, its repeat split", ConexioTcpIp, 0,
+         {Rule::FromPanel().Memory(0x1840).Nth(1).Truncate(5), Rule::FromPanel().Memory(0x1840).Nth(2).Split(3000)},
+         [&] {
+             const bool ok = core->Receive(eventsItem);
+             ExpectOnlyPanelValues(ok ? kEvents : kNone);
+         }},
+        {"send of the users on GSM: the frame sent without acknowledgement cut", ConexioGsm, 0,
+         {Rule::FromPc().Command(kCmdWriteEeprom).Nth(1).Truncate(1)},
+         [&] {
+             for (int i = 0; i < Users()->GetCodiCount(); ++i) Users()->GetCodi(i)->SetValue(Hex2(i + 1) + "67");
+             EXPECT_FALSE(Framed(*this, [&] { return core->SendGrupBlock(Users()); }));
+             EXPECT_EQ(core->GetLastError().rfind("Diferencias verificando el código ", 0), 0u) << core->GetLastError();
+         }},
+    };
+    for (Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        core->GetProtocol().Disconnect();
+        sim.Reconnect();
+        service.Clear();
+        service.line.ClearRules();
+        ASSERT_TRUE(ConnectForTest(row.kind));
+        sim.Faults() = Form();
+        sim.SetLatencyMs(0);
+        FillPanel();
+        core->SetCurrentComponent(&Central());
+        ASSERT_TRUE(core->ReceiveStatus(false)) << core->GetLastError();
+        ResetValues();
+        sim.SetLatencyMs(row.latencyMs);
+        for (const Rule& rule : row.rules) service.line.Add(rule);
+        row.run();
+        EXPECT_FALSE(core->IsBusy());
+        EXPECT_FALSE(core->HasProgress());
+        // Then, on the same link with the line mended, a clean read takes the panel's values.
+        service.line.ClearRules();
+        sim.SetLatencyMs(0);
+        Idle(60000);
+        FillUsers(0x5A);
+        ResetValues();
+        EXPECT_TRUE(packedRead()) << core->GetLastError();
+        ExpectOnlyPanelValues(kUsers);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(AnswerForms, FaultTest, ::testing::ValuesIn(AnswerForms()),

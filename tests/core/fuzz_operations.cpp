@@ -822,7 +822,7 @@ void World::Setup() {
 std::int64_t World::OpBound(const Op& op) {
     const ConexioKindEntry& k = ConexioKindTable::Get(s_.kind);
     const std::int64_t request = k.readDelay + 100 + k.replyWait + k.rxTimeout + 1500;
-    perFault_ = (CProtocol::kMaxReadRepeats + 1) * (4 * (k.replyWait + k.pollInterval + 100) + k.rxTimeout + k.replyWait +
+    perFault_ = 4 * (4 * (k.replyWait + k.pollInterval + 100) + k.rxTimeout + k.replyWait +
                                                     k.readDelay + 100) +
                 4 * 500 + CProtocol::kMaxDrainExtensionMs;
     return Requests(op) * request + (s_.staleRepeats + 2) * perFault_;
