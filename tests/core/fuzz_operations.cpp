@@ -814,8 +814,10 @@ void World::Setup() {
 //   request  = the link's read delay + 100 ms before a read + the acknowledgement wait + the
 //              answer time-out + 1500 ms (the status request's 500 ms pause, the 100 ms after each
 //              answer, the panel's own repeats of unacknowledged answers, its latency)
-//   fault    = (kMaxReadRepeats + 1) x (4 attempts x (acknowledgement wait + poll + 100 ms)
+//   fault    = 4 x (4 attempts x (acknowledgement wait + poll + 100 ms)
 //              + answer time-out + acknowledgement wait + read delay + 100 ms)
+//              (a request asked again, and the read of the panel before a request the frame
+//              layer could not tell apart, each with their repeats and waits)
 //              + 4 x 500 ms (answers skipped as another code's) + kMaxDrainExtensionMs
 //   bound    = requests on a clean line x request + (faults the line made + stale repeats + 2)
 //              x fault + every delay, split gap and hold the line added
