@@ -62,6 +62,10 @@ bool CProtocol::MayShareAnswers(const RequestKey& q, const RequestKey& r) const 
     return false;
 }
 
+bool CProtocol::SharedWithEarlier(const RequestKey& r) const {
+    return std::any_of(answersDue_.begin(), answersDue_.end(), [&](const RequestKey& q) { return MayShareAnswers(q, r); });
+}
+
 std::uint64_t CProtocol::OwnerOfAnswer(const PanelFrame& f) {
     if (!MayAnswer(current_, f)) return 0;
     for (const RequestKey& earlier : answersDue_)

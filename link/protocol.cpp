@@ -228,14 +228,16 @@ bool CProtocol::Transmit() {
 
 bool CProtocol::NeedsResynchronising() const {
     if ((send_[1] & PanelFrame::kBroadcast) != 0 || !send_.AnswerWanted()) return false;
-    std::uint8_t possible = 0;
-    if (auto it = acksDue_.find(sendKey_.destination); it != acksDue_.end())
-        for (const AckDue& due : it->second) possible |= due.bits;
-    if (possible != 3) return false;  // a bit is left that no acknowledgement due can carry
+    if (BitsDue(sendKey_.destination) != 3) return false;  // a bit is left that no acknowledgement due can carry
     // An answer can tell the request apart, unless an earlier request may send the same.
-    if (!HasAnswers(sendKey_)) return true;
-    return std::any_of(answersDue_.begin(), answersDue_.end(),
-                       [&](const RequestKey& q) { return MayShareAnswers(q, sendKey_); });
+    return !sendKey_.answers.Any() || SharedWithEarlier(sendKey_);
+}
+
+std::uint8_t CProtocol::BitsDue(std::uint8_t destination) const {
+    std::uint8_t bits = 0;
+    if (auto it = acksDue_.find(destination); it != acksDue_.end())
+        for (const AckDue& due : it->second) bits |= due.bits;
+    return bits;
 }
 
 bool CProtocol::Resynchronise() {
@@ -267,19 +269,13 @@ bool CProtocol::Resynchronise() {
         if (!ReadAt(requestKey.destination, v.address, true, v.count, v.offset)) break;
         sendExpected_ = ExpectedAnswers{{kCmdNone, kCmdNone, kCmdWriteRam}};
         sendKey_.answers = sendExpected_;
-        if (std::any_of(answersDue_.begin(), answersDue_.end(),
-                        [&](const RequestKey& q) { return MayShareAnswers(q, sendKey_); }))
-            continue;
+        if (SharedWithEarlier(sendKey_)) continue;
         LogLine(kResynchroniseLine);
         const bool heard = Transmit() && WaitOwn(sendExpected_) == WaitEnd::Own && heard_ == current_.serial;
         restore();
         return heard;  // when not, the read's error stands
     }
     return fail();
-}
-
-bool CProtocol::HasAnswers(const RequestKey& r) {
-    return r.answers.c[0] != kCmdNone || r.answers.c[1] != kCmdNone || r.answers.c[2] != kCmdNone;
 }
 
 void CProtocol::BeginRequest() {
@@ -290,13 +286,10 @@ void CProtocol::BeginRequest() {
     // The bit as it stands, unless every acknowledgement still due from the destination would
     // carry it: then the other bit, so that none of them can pass for this request's.
     bool bit = toggle_;
-    std::uint8_t possible = 0;
-    if (auto it = acksDue_.find(current_.destination); it != acksDue_.end())
-        for (const AckDue& due : it->second) possible |= due.bits;
-    if (possible == BitMask(bit)) bit = !bit;
+    if (BitsDue(current_.destination) == BitMask(bit)) bit = !bit;
     toggle_ = bit;
     send_.SetToggleBit(bit);
-    if (HasAnswers(current_)) {
+    if (current_.answers.Any()) {
         answersDue_.push_back(current_);
         if (answersDue_.size() > kMaxDue) answersDue_.pop_front();
     }
@@ -315,9 +308,11 @@ CProtocol::WaitEnd CProtocol::WaitOnce(const ExpectedAnswers& commands, bool rep
         error_ = kBusyText;
         return WaitEnd::Stopped;
     }
-    lastTimedOut_ = false;
-    answer_.Clear();
-    if (!connected_) return WaitEnd::Stopped;
+    if (!connected_) {
+        lastTimedOut_ = false;
+        answer_.Clear();
+        return WaitEnd::Stopped;
+    }
     Guard guard(busy_);
     return WaitOwn(commands, reportForeign);
 }

@@ -96,6 +96,7 @@ struct ExpectedAnswers {
     bool Has(std::uint8_t command) const {
         return command != kCmdNone && (c[0] == command || c[1] == command || c[2] == command);
     }
+    bool Any() const { return c[0] != kCmdNone || c[1] != kCmdNone || c[2] != kCmdNone; }
 };
 
 // How a multi-frame read ended (CProtocol::CollectAnswers).
@@ -235,12 +236,6 @@ public:
     bool GetToggle() const { return toggle_; }
     // The frame in the send buffer (empty when nothing is built).
     const PanelFrame& GetSendFrame() const { return send_; }
-    // Whether the panel was seen to name the place of its data: in byte 2 of a memory answer
-    // (the offset of its first byte), in bytes 0-1 of a block answer (its block). Learned per
-    // connection from answers that can only be the request's own.
-    enum class Naming { Unknown, Yes, No };
-    Naming OffsetsNamed() const { return offsetsNamed_; }
-    Naming BlocksNamed() const { return blocksNamed_; }
 
     // ---- Requests. Each fills the send buffer with one complete frame and returns true, or
     // returns false with nothing to send (the error text says why). Destinations are bus
@@ -343,6 +338,10 @@ private:
         std::uint8_t bits = 0;
     };
     static std::uint8_t BitMask(bool toggle) { return toggle ? 2 : 1; }
+    // Whether the panel was seen to name the place of its data: in byte 2 of a memory answer
+    // (the offset of its first byte), in bytes 0-1 of a block answer (its block). Learned per
+    // connection from answers that can only be the request's own.
+    enum class Naming { Unknown, Yes, No };
 
     // Finds the oldest queued frame that may end the wait of the request on the line: its own
     // acknowledgement, a NAK from its destination, or a data frame with one of the commands
@@ -374,9 +373,12 @@ private:
     // Hears the panel before such a request: a read whose answer can only be its own, after which
     // whatever was sent before is done. False (with the read's error) when no such answer came.
     bool Resynchronise();
-    static bool HasAnswers(const RequestKey& r);
-    // Whether request q may send a frame that request r would take as its own.
+    // Whether request q may send a frame that request r would take as its own, and whether any
+    // earlier request whose frames may still come may do so.
     bool MayShareAnswers(const RequestKey& q, const RequestKey& r) const;
+    bool SharedWithEarlier(const RequestKey& r) const;
+    // The toggle bits the acknowledgements still due from a bus address may carry (BitMask).
+    std::uint8_t BitsDue(std::uint8_t destination) const;
     // The exchange under way ends without all of its answers: whatever of it is still on the way
     // is drained before the next send.
     void EndUnanswered();

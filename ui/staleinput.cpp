@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -28,26 +29,28 @@ struct CoreInputEvent {
     unsigned long window, root, subwindow;
     unsigned long time;
 };
-// Xlib's XGenericEventCookie, and the head of XIDeviceEvent (the cookie's data for input).
-struct GenericEventCookie {
+// The head that Xlib's XGenericEventCookie and XIDeviceEvent (the cookie's data for input) share,
+// and what follows it in each.
+struct GenericEventHead {
     int type;
     unsigned long serial;
     int sendEvent;
     void* display;
     int extension;
     int evtype;
+};
+struct GenericEventCookie {
+    GenericEventHead head;
     unsigned int cookie;
     void* data;
 };
 struct DeviceEvent {
-    int type;
-    unsigned long serial;
-    int sendEvent;
-    void* display;
-    int extension;
-    int evtype;
+    GenericEventHead head;
     unsigned long time;
 };
+static_assert(offsetof(GenericEventCookie, cookie) == sizeof(GenericEventHead) &&
+                  offsetof(DeviceEvent, time) == sizeof(GenericEventHead),
+              "the X11 ABI's layout: the fields follow the shared head without a gap");
 
 constexpr int kKeyPress = 2, kKeyRelease = 3, kButtonPress = 4, kButtonRelease = 5, kGenericEvent = 35;
 constexpr int kXiKeyPress = 2, kXiKeyRelease = 3, kXiButtonPress = 4, kXiButtonRelease = 5, kXiTouchBegin = 18,
@@ -74,10 +77,10 @@ std::optional<std::uint32_t> InputTime(const void* xevent) {
     if (type != kGenericEvent || g_inputExtension < 0) return std::nullopt;
     GenericEventCookie cookie;
     std::memcpy(&cookie, xevent, sizeof cookie);
-    const bool input = cookie.evtype == kXiKeyPress || cookie.evtype == kXiKeyRelease ||
-                       cookie.evtype == kXiButtonPress || cookie.evtype == kXiButtonRelease ||
-                       (cookie.evtype >= kXiTouchBegin && cookie.evtype <= kXiTouchEnd);
-    if (cookie.extension != g_inputExtension || !input || !cookie.data) return std::nullopt;
+    const int evtype = cookie.head.evtype;
+    const bool input = evtype == kXiKeyPress || evtype == kXiKeyRelease || evtype == kXiButtonPress ||
+                       evtype == kXiButtonRelease || (evtype >= kXiTouchBegin && evtype <= kXiTouchEnd);
+    if (cookie.head.extension != g_inputExtension || !input || !cookie.data) return std::nullopt;
     DeviceEvent e;
     std::memcpy(&e, cookie.data, sizeof e);
     return static_cast<std::uint32_t>(e.time);
