@@ -93,6 +93,9 @@ std::uint64_t CProtocol::OwnerOfAcknowledgement(const PanelFrame& f) {
 
 void CProtocol::Heard(const RequestKey& r) {
     heard_ = r.serial;
+    // The panel has moved on from the frames it sent before this request: it repeats none of them.
+    if (auto it = mayRepeat_.find(r.destination); it != mayRepeat_.end() && it->second.during < r.serial)
+        mayRepeat_.erase(it);
     if (auto it = acksDue_.find(r.destination); it != acksDue_.end()) {
         std::deque<AckDue>& due = it->second;
         while (!due.empty() && due.front().serial < r.serial) due.pop_front();
@@ -101,6 +104,7 @@ void CProtocol::Heard(const RequestKey& r) {
 }
 
 void CProtocol::AllAnswered() {
+    if (current_.writes > 1) return;
     std::erase_if(answersDue_, [&](const RequestKey& q) { return q.serial == current_.serial; });
 }
 

@@ -80,7 +80,7 @@ bool CProtocol::Connect(int ownAddress) {
     idleMs_ = 0;
     drainPending_ = false;
     // A new connection: nothing of the last one is still due, and the panel may be another.
-    recent_.clear();
+    mayRepeat_.clear();
     acksDue_.clear();
     answersDue_.clear();
     current_ = RequestKey{};
@@ -99,7 +99,7 @@ void CProtocol::Disconnect() {
     ClearQueue();
     send_.Clear();
     answer_.Clear();
-    recent_.clear();
+    mayRepeat_.clear();
     connected_ = false;
     ResetReceiver();
 }
@@ -148,11 +148,6 @@ bool CProtocol::Send() {
     // Nothing that arrived before this frame goes out can acknowledge or answer it.
     ClearQueue();
     answer_.Clear();
-    if (send_[0] == PanelFrame::kStart && NeedsResynchronising()) {
-        if (!Resynchronise()) return false;
-        ClearQueue();
-        answer_.Clear();
-    }
     return Transmit();
 }
 
@@ -178,7 +173,14 @@ bool CProtocol::Transmit() {
             break;
         }
         const bool first = send_[0] == PanelFrame::kStart;
+        // Decided on the line as it stands now, right before the request takes its toggle bit.
+        if (first && NeedsResynchronising()) {
+            if (!Resynchronise()) return false;
+            ClearQueue();
+            answer_.Clear();
+        }
         if (first) BeginRequest();
+        ++current_.writes;
         if (!link_->Send(send_.Bytes(), send_.Length())) {
             // A link that can no longer write is gone, as one that can no longer read: the
             // connection is lost (once), not only this frame.
@@ -220,7 +222,7 @@ bool CProtocol::Transmit() {
     if (!broadcast && answer_.IsAck()) ConsumeAnswer(sendExpected_);
     if (!done) {
         EndUnanswered();
-        error_ = "Sin respuesta";
+        error_ = kTextNoResponse;
         lastTimedOut_ = true;  // no acknowledgement: callers retry as after a time-out
     }
     return done;
@@ -228,7 +230,8 @@ bool CProtocol::Transmit() {
 
 bool CProtocol::NeedsResynchronising() const {
     if ((send_[1] & PanelFrame::kBroadcast) != 0 || !send_.AnswerWanted()) return false;
-    if (BitsDue(sendKey_.destination) != 3) return false;  // a bit is left that no acknowledgement due can carry
+    // No acknowledgement due can carry the bit the request goes out with.
+    if ((BitsDue(sendKey_.destination) & BitMask(toggle_)) == 0) return false;
     // An answer can tell the request apart, unless an earlier request may send the same.
     return !sendKey_.answers.Any() || SharedWithEarlier(sendKey_);
 }
@@ -253,9 +256,10 @@ bool CProtocol::Resynchronise() {
         sendKey_ = requestKey;
         sendExpected_ = requestExpected;
     };
+    // The request did not go out: the panel answered nothing, as for a request never acknowledged.
     auto fail = [&] {
         restore();
-        error_ = kTextTimeout;
+        error_ = kTextNoResponse;
         lastTimedOut_ = true;
         return false;
     };
@@ -267,13 +271,15 @@ bool CProtocol::Resynchronise() {
     static constexpr Variable kVariables[] = {{0x0003, 6, 0}, {0x0002, 3, 0x13}, {0x0006, 1, 0}, {0x0010, 1, 0}, {0x0032, 1, 0}, {0x0016, 1, 0}};
     for (const Variable& v : kVariables) {
         if (!ReadAt(requestKey.destination, v.address, true, v.count, v.offset)) break;
+        send_.ClearAnswerWanted();
         sendExpected_ = ExpectedAnswers{{kCmdNone, kCmdNone, kCmdWriteRam}};
         sendKey_.answers = sendExpected_;
         if (SharedWithEarlier(sendKey_)) continue;
         LogLine(kResynchroniseLine);
         const bool heard = Transmit() && WaitOwn(sendExpected_) == WaitEnd::Own && heard_ == current_.serial;
+        if (!heard && lastTimedOut_) return fail();
         restore();
-        return heard;  // when not, the read's error stands
+        return heard;  // when not, the read's error stands (a cancel, a lost link)
     }
     return fail();
 }
@@ -283,12 +289,9 @@ void CProtocol::BeginRequest() {
     current_ = sendKey_;
     current_.serial = nextSerial_++;
     if ((send_[1] & PanelFrame::kBroadcast) != 0) return;  // no toggle bit, nothing comes back
-    // The bit as it stands, unless every acknowledgement still due from the destination would
-    // carry it: then the other bit, so that none of them can pass for this request's.
-    bool bit = toggle_;
-    if (BitsDue(current_.destination) == BitMask(bit)) bit = !bit;
-    toggle_ = bit;
-    send_.SetToggleBit(bit);
+    // The toggle bit as it stands when the request first goes out: frames received since it was
+    // built have moved it on, and the panel expects it moved.
+    send_.SetToggleBit(toggle_);
     if (current_.answers.Any()) {
         answersDue_.push_back(current_);
         if (answersDue_.size() > kMaxDue) answersDue_.pop_front();
@@ -566,6 +569,9 @@ void CProtocol::HandleFrame() {
     }
     if (!f.CrcOk()) {
         Trace('c', f.Bytes(), f.Length());
+        // A data frame's first transmission: the panel has moved on from the frame it sent before,
+        // so the repeat this NAK asks for is the new frame.
+        if (!f.IsAckFrame() && !f.IsRepeat()) mayRepeat_.erase(f.Source());
         SendNak(f.Source());
         return;
     }
@@ -577,14 +583,13 @@ void CProtocol::HandleFrame() {
         return;
     }
     const bool wanted = !ConexioKindTable::Get(Kind()).ackOnlyWithSourceBit7 || f.AnswerWanted();
-    // The panel did not hear our acknowledgement and repeats a frame it sent: its data is already
-    // queued, and queueing it again would hand a read the same bytes twice.
-    const bool duplicate =
-        f.IsRepeat() && std::any_of(recent_.begin(), recent_.end(), [&](const PanelFrame& r) { return f.SameContent(r); });
+    // The panel did not hear our acknowledgement and repeats the frame it sent last: its data is
+    // already queued, and queueing it again would hand a read the same bytes twice.
+    const auto last = mayRepeat_.find(f.Source());
+    const bool duplicate = f.IsRepeat() && last != mayRepeat_.end() && f.SameContent(last->second.frame);
     if (!duplicate) {
         QueueFrame(f, OwnerOfAnswer(f));
-        recent_.push_back(f);
-        if (recent_.size() > kRecentFrames) recent_.pop_front();
+        mayRepeat_[f.Source()] = MayRepeat{f, current_.serial};
     }
     Trace('<', f.Bytes(), f.Length());
     Sleep(10);

@@ -24,11 +24,16 @@
 //   still come could have sent it. Once the panel is heard answering a request (an acknowledgement
 //   or an answer that can only be that request's), whatever it sent for the requests before has
 //   arrived or never will: they are forgotten.
-// - A new request goes out with the toggle bit that no acknowledgement still due can carry, where
-//   there is one; its repeats keep the bit of its first transmission, so the panel knows them as
-//   repeats and never carries a command out twice.
-// - A frame the panel repeats (start 0x02, the same content as one of the last frames received)
-//   is acknowledged again but not queued a second time.
+// - A new request goes out with the current toggle bit; its repeats keep the bit of its first
+//   transmission, so the panel knows them as repeats and never carries a command out twice. When
+//   an acknowledgement still due may carry that bit and nothing else would tell the request apart,
+//   the panel is first read (below).
+// - The panel repeats (start 0x02) the frame it sent last until it hears its acknowledgement, and
+//   moves on once it sends a new frame (start 0x16) or hears a later request. A repeat is
+//   therefore dropped (acknowledged again, not queued a second time) only when it equals the last
+//   frame received from its source and the panel has not been seen to move on since: a frame that
+//   came damaged with start 0x16 was a new one, so the repeat that follows the NAK is that frame,
+//   however much it resembles an earlier one.
 // - A read takes only answers that are its own. Once the panel is seen to name where its data
 //   goes (byte 2 of a memory answer, the block of a block answer), each answer's data lands where
 //   it names; otherwise answers are taken in order, and a read that ends short keeps nothing.
@@ -124,6 +129,7 @@ struct RequestKey {
     std::uint8_t destination = 0;
     std::uint8_t command = 0;
     ExpectedAnswers answers;
+    int writes = 0;  // how many times it went out (its first transmission and its repeats)
     // A memory read: the address bytes its answers echo, the offset and count it asks for.
     std::uint8_t echoHigh = 0;
     std::uint8_t echoLow = 0;
@@ -371,7 +377,9 @@ private:
     // its acknowledgement, or an answer an earlier request may send too, would tell it.
     bool NeedsResynchronising() const;
     // Hears the panel before such a request: a read whose answer can only be its own, after which
-    // whatever was sent before is done. False (with the read's error) when no such answer came.
+    // whatever was sent before is done. The read asks for no acknowledgement, so none of its own is
+    // left due to be taken for the request's. False (with the read's error) when no such answer
+    // came.
     bool Resynchronise();
     // Whether request q may send a frame that request r would take as its own, and whether any
     // earlier request whose frames may still come may do so.
@@ -409,7 +417,8 @@ private:
     // same bus address has arrived or never will.
     void Heard(const RequestKey& r);
     // Every answer of the request on the line came: it sends nothing more but repeats, which are
-    // known as such.
+    // known as such. A request that went out more than once stays due: a panel may answer each
+    // transmission it heard.
     void AllAnswered();
     // Learns from an own answer of the request on the line whether the panel names the place of
     // its data, and returns where its data goes in the read (-1: it names a place outside the
@@ -451,10 +460,13 @@ private:
     int partialMs_ = 0;
     int idleMs_ = 0;
     bool inReceive_ = false;
-    // The last data frames received (as many as the longest read's answers), for recognising the
-    // panel's repeats.
-    static constexpr std::size_t kRecentFrames = 32;
-    std::deque<PanelFrame> recent_;
+    // Per source, the last data frame received while the panel may still repeat it, with the
+    // request that was on the line when it came (see the top).
+    struct MayRepeat {
+        PanelFrame frame;
+        std::uint64_t during = 0;
+    };
+    std::map<std::uint8_t, MayRepeat> mayRepeat_;
 
     std::deque<Queued> queue_;
     // Per bus address, the transmissions whose acknowledgement may still come, oldest first.

@@ -10,6 +10,8 @@ inline constexpr const char* kTextConnectionLost = "Se perdió la conexión";
 inline constexpr const char* kTextBadAddress = "Dirección no válida";
 // A panel operation asked for while no connection is up.
 inline constexpr const char* kTextNotConnected = "No conetado";
+// A request went out four times without an acknowledgement (or the panel answered nothing before it).
+inline constexpr const char* kTextNoResponse = "Sin respuesta";
 // No answer came within the link kind's answer time-out.
 inline constexpr const char* kTextTimeout = "Timeout";
 // An exchange asked for while another one runs.

@@ -184,13 +184,14 @@ protected:
         return std::string{digits[v >> 4 & 15], digits[v & 15]};
     }
 
-    // A fresh link after a drop: the pipe mended, the panel's connection new, the core connected.
-    void Reconnect() {
+    // A fresh link after a drop: the pipe mended, the panel's connection new, the core connected
+    // (with the timing of kind, when given).
+    void Reconnect(int kind = -1) {
         if (!pipe.IsBroken() && core->IsConnected()) return;
         pipe.Mend();
         sim.Reconnect();
         core->GetConexio().Close();
-        ASSERT_TRUE(ConnectForTest());
+        ASSERT_TRUE(ConnectForTest(kind));
     }
 
     // The operations as the window runs them: busy, a dialog, the end of the operation.
@@ -198,6 +199,7 @@ protected:
         const char* name;
         Values reads;  // what a successful run takes from the panel
         std::function<bool(FaultFixture&)> run;
+        bool repeats = true;  // asks again for an answer that never came
     };
     static bool Framed(FaultFixture& t, const std::function<bool()>& inner) {
         t.core->SetBusy(true);
@@ -219,6 +221,7 @@ protected:
             {"flash block write", kNone, [](FaultFixture& t) { return Framed(t, [&] { return t.core->SendGrupFlash(t.Table()); }); }},
             {"flash table read", kTable, [](FaultFixture& t) { return Framed(t, [&] { return t.core->ReceiveGrupFlash(t.Table(), false); }); }},
             {"event read", kEvents, [](FaultFixture& t) { return Framed(t, [&] { return t.core->ReceiveEventLog(); }); }},
+            {"status read", kStatus, [](FaultFixture& t) { return Framed(t, [&] { return t.core->ReceiveStatus(false); }); }, false},
         };
     }
 };

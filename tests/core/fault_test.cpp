@@ -13,49 +13,79 @@ namespace {
 using namespace faultcases;
 
 TEST_P(FaultTest, EveryFaultThroughEveryOperation) {
+    // Every operation runs clean, then again on the same connection with one fault: its answers
+    // equal the last ones, so nothing but the request they answer tells them apart. Then a clean
+    // run follows. A fault the retries exist for never fails an operation, on any link kind.
     using Faults = panelsim::SimFaults;
+    using Rule = LineRule;
+    int timeoutMs = 0;  // the answer time-out of the link kind under test
     struct Fault {
         const char* name;
         std::function<void(Faults&)> set;
-        const char* error;  // how the operation ends: empty when it succeeds
+        std::vector<Rule> line;  // what the line does besides the panel
+        const char* error;       // how the operation ends: empty when it succeeds
+        // The panel sends no answer to the first request in time: an operation that never asks
+        // again (the status read) ends with "Timeout".
+        bool unanswered = false;
     } faults[] = {
-        {"silence", [](Faults& f) { f.ignoreRequests = 1000; }, "Sin respuesta"},
-        {"silence once", [](Faults& f) { f.ignoreRequests = 1; }, ""},
-        {"NAK twice", [](Faults& f) { f.nakRequests = 2; }, ""},
-        {"bad CRC on acknowledgement", [](Faults& f) { f.badCrcAcks = 1; }, ""},
-        {"bad CRC on answer", [](Faults& f) { f.badCrcAnswers = 1; }, ""},
-        {"late answer", [](Faults& f) { f.lateAnswers = 1, f.lateAnswerMs = 4500; }, ""},
-        {"two answers twice the time-out late", [](Faults& f) { f.lateAnswers = 2, f.lateAnswerMs = 8000; }, ""},
-        {"missing answer", [](Faults& f) { f.missingAnswers = 1; }, ""},
-        {"answer without acknowledgement", [](Faults& f) { f.answersWithoutAck = 1; }, ""},
-        {"answer before acknowledgement", [](Faults& f) { f.answerBeforeAck = 1; }, ""},
-        {"stale repeat", [](Faults& f) { f.staleDuplicates = 2; }, ""},
-        {"another address", [](Faults& f) { f.foreignFrames = 2; }, ""},
-        {"noise", [](Faults& f) { f.noise = {0x55, 0x16, 0x01, 0xAA, 0x06}; }, ""},
-        {"split frame", [](Faults& f) { f.splitFrames = 2, f.splitGapMs = 100; }, ""},
-        {"dropped link", [](Faults& f) { f.dropAfterBytes = 3; }, "Se perdió la conexión"},
+        {"silence", [](Faults& f) { f.ignoreRequests = 1000; }, {}, "Sin respuesta"},
+        {"silence once", [](Faults& f) { f.ignoreRequests = 1; }, {}, ""},
+        {"NAK once", [](Faults& f) { f.nakRequests = 1; }, {}, ""},
+        {"NAK twice", [](Faults& f) { f.nakRequests = 2; }, {}, ""},
+        {"bad CRC on acknowledgement", [](Faults& f) { f.badCrcAcks = 1; }, {}, ""},
+        {"bad CRC on answer", [](Faults& f) { f.badCrcAnswers = 1; }, {}, ""},
+        {"bad CRC on three answers", [](Faults& f) { f.badCrcAnswers = 3; }, {}, ""},
+        {"late answer", [&](Faults& f) { f.lateAnswers = 1, f.lateAnswerMs = timeoutMs + 500; }, {}, "", true},
+        {"two answers twice the time-out late", [&](Faults& f) { f.lateAnswers = 2, f.lateAnswerMs = 2 * timeoutMs; }, {}, "", true},
+        {"missing answer", [](Faults& f) { f.missingAnswers = 1; }, {}, "", true},
+        {"answer without acknowledgement", [](Faults& f) { f.answersWithoutAck = 1; }, {}, ""},
+        {"answer before acknowledgement", [](Faults& f) { f.answerBeforeAck = 1; }, {}, ""},
+        {"answer before acknowledgement, its first copy damaged", [](Faults& f) { f.answerBeforeAck = 1, f.badCrcAnswers = 1; }, {}, ""},
+        {"stale repeat", [](Faults& f) { f.staleDuplicates = 2; }, {}, ""},
+        {"another address", [](Faults& f) { f.foreignFrames = 2; }, {}, ""},
+        {"noise", [](Faults& f) { f.noise = {0x55, 0x16, 0x01, 0xAA, 0x06}; }, {}, ""},
+        {"noise before the answer", nullptr, {Rule::FromPanel().Data().Nth(1).Noise({0x55, 0x02})}, ""},
+        {"split frame", [](Faults& f) { f.splitFrames = 2, f.splitGapMs = 100; }, {}, ""},
+        {"answer lost", nullptr, {Rule::FromPanel().Data().Nth(1).Drop()}, ""},
+        {"acknowledgement lost", nullptr, {Rule::FromPanel().Acks().Nth(1).Drop()}, ""},
+        {"our acknowledgement lost", nullptr, {Rule::FromPc().Acks().Nth(1).Drop()}, ""},
+        {"answer cut", nullptr, {Rule::FromPanel().Data().Nth(1).Truncate(7)}, ""},
+        {"dropped link", [](Faults& f) { f.dropAfterBytes = 3; }, {}, "Se perdió la conexión"},
     };
-    for (const Fault& fault : faults) {
-        for (const Operation& op : Operations()) {
-            SCOPED_TRACE(std::string(fault.name) + " / " + op.name);
-            FillPanel();
-            ResetValues();
-            fault.set(sim.Faults());
-            const bool ok = op.run(*this);
-            EXPECT_EQ(ok, !*fault.error);
-            EXPECT_EQ(ok ? "" : core->GetLastError(), fault.error);
-            EXPECT_FALSE(core->IsBusy());
-            EXPECT_FALSE(core->HasProgress());
-            EXPECT_EQ(core->IsConnected(), std::string(fault.name) != "dropped link");
-            ExpectOnlyPanelValues(ok ? op.reads : kNone);
-            // Then a clean run.
-            sim.Faults() = Form();
-            Reconnect();
-            Idle(6000);
-            FillPanel();
-            ResetValues();
-            ASSERT_TRUE(op.run(*this)) << core->GetLastError();
-            ExpectOnlyPanelValues(op.reads);
+    for (const int kind : {ConexioLocal, ConexioModem, ConexioGsm, ConexioTcpIp, ConexioGprs, ConexioCraLink}) {
+        SCOPED_TRACE("link kind " + std::to_string(kind));
+        timeoutMs = ConexioKindTable::Get(kind).rxTimeout;
+        core->GetProtocol().Disconnect();
+        sim.Reconnect();
+        service.Clear();
+        ASSERT_TRUE(ConnectForTest(kind));
+        for (const Fault& fault : faults) {
+            for (const Operation& op : Operations()) {
+                SCOPED_TRACE(std::string(fault.name) + " / " + op.name);
+                FillPanel();
+                ResetValues();
+                ASSERT_TRUE(op.run(*this)) << core->GetLastError();
+                ResetValues();
+                if (fault.set) fault.set(sim.Faults());
+                for (const Rule& rule : fault.line) service.line.Add(rule);
+                const std::string error = *fault.error || !fault.unanswered || op.repeats ? fault.error : "Timeout";
+                const bool ok = op.run(*this);
+                EXPECT_EQ(ok, error.empty());
+                EXPECT_EQ(ok ? "" : core->GetLastError(), error);
+                EXPECT_FALSE(core->IsBusy());
+                EXPECT_FALSE(core->HasProgress());
+                EXPECT_EQ(core->IsConnected(), std::string(fault.name) != "dropped link");
+                ExpectOnlyPanelValues(ok ? op.reads : kNone);
+                // Then a clean run.
+                sim.Faults() = Form();
+                service.line.ClearRules();
+                Reconnect(kind);
+                Idle(6000);
+                FillPanel();
+                ResetValues();
+                ASSERT_TRUE(op.run(*this)) << core->GetLastError();
+                ExpectOnlyPanelValues(op.reads);
+            }
         }
     }
 }

@@ -800,10 +800,14 @@ TEST(Rules, AFrameIsTakenOnlyForTheRequestItCanOnlyBelongTo) {
              EXPECT_EQ(Bytes(panel.requests[2].begin() + 3, panel.requests[2].begin() + 6), (Bytes{0x51, 0xC0, 0x03}));
              EXPECT_EQ(panel.requests[3][3], 0xB0);
          }},
-        {"a request answered without its acknowledgement: the next goes out with the other bit",
+        {"a request answered without its acknowledgement: the next goes out with the current bit, after a read of the panel",
          [&](Wire& w, LatePanel& panel) {
+             // The read's acknowledgement comes 9 s late, so the phone test's would carry the bit
+             // of one still due: the panel is read first (asking for no acknowledgement), and the
+             // phone test then goes out with the bit the frames received give it.
              panel.react = [](const Bytes& r, std::size_t n) {
                  if (n == 0) return Replies{{20, AnswerTo(r, 0, 0x33)}, {9000, AckWithBit(BitOf(r))}};
+                 if (r[3] == 0x51) return Replies{{20, AnswerTo(r, r[8], 0x09)}};
                  return Replies{{20, AckTo(r)}};
              };
              ASSERT_TRUE(w.proto.BuildRead("01", "0100", false, 2, 0));
@@ -811,9 +815,14 @@ TEST(Rules, AFrameIsTakenOnlyForTheRequestItCanOnlyBelongTo) {
              Bytes data;
              ASSERT_EQ(w.proto.CollectAnswers(data, 2), CollectEnd::Complete);
              ASSERT_TRUE(w.proto.BuildPhoneTest("01"));
-             ASSERT_TRUE(w.proto.Send());
-             ASSERT_EQ(panel.requests.size(), 2u);
-             EXPECT_NE(BitOf(panel.requests[1]), BitOf(panel.requests[0]));
+             ASSERT_TRUE(w.proto.Send()) << w.proto.GetError();
+             ASSERT_EQ(panel.requests.size(), 3u);
+             EXPECT_EQ(panel.requests[1][3], 0x51);
+             EXPECT_EQ(panel.requests[1][2] & 0x80, 0) << "the read asks for no acknowledgement";
+             // Each answer sets the bit to its own (the other one) and our acknowledgement turns it back.
+             EXPECT_EQ(BitOf(panel.requests[1]), BitOf(panel.requests[0]));
+             EXPECT_EQ(BitOf(panel.requests[2]), BitOf(panel.requests[0]));
+             EXPECT_EQ(panel.requests[2][3], 0x40);
          }},
         {"a late answer of the same read, before the read's acknowledgement, is not taken",
          [&](Wire& w, LatePanel& panel) {
@@ -831,18 +840,20 @@ TEST(Rules, AFrameIsTakenOnlyForTheRequestItCanOnlyBelongTo) {
              ASSERT_EQ(w.proto.CollectAnswers(data, 2), CollectEnd::Complete);
              EXPECT_EQ(data, Bytes(2, 0x66));
          }},
-        {"a repeat of an answer taken before the last is not taken again",
+        {"a repeat is dropped only as one of the last frame: a new frame's repeat is taken, however alike",
          [&](Wire& w, LatePanel& panel) {
-             // Byte 2 names nothing, so only the repeat's content tells it.
+             // Byte 2 names nothing, so only the content tells the frames. The first answer comes
+             // twice (its acknowledgement was not heard); the third one's first copy is lost and
+             // its repeat holds what the first one held.
              panel.react = [](const Bytes& r, std::size_t) {
-                 return Replies{{20, AckTo(r)}, {30, AnswerTo(r, 0, 0x11)}, {40, AnswerTo(r, 0, 0x22, 0x16)},
-                                {50, AnswerTo(r, 0, 0x11, 0x02)}, {60, AnswerTo(r, 0, 0x33)}};
+                 return Replies{{20, AckTo(r)}, {30, AnswerTo(r, 0, 0x11)}, {35, AnswerTo(r, 0, 0x11, 0x02)},
+                                {40, AnswerTo(r, 0, 0x22, 0x16)}, {50, AnswerTo(r, 0, 0x11, 0x02)}};
              };
              ASSERT_TRUE(w.proto.BuildRead("01", "0100", false, 24, 0));
              ASSERT_TRUE(w.proto.Send());
              Bytes data;
              ASSERT_EQ(w.proto.CollectAnswers(data, 24), CollectEnd::Complete);
-             EXPECT_EQ(data, WithData(WithData(Bytes(8, 0x11), 0x22, 8), 0x33, 8));
+             EXPECT_EQ(data, WithData(WithData(Bytes(8, 0x11), 0x22, 8), 0x11, 8));
          }},
     };
     for (const Case& c : cases) {
