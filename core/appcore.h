@@ -62,6 +62,9 @@ public:
     static constexpr int kPumpInterval = kPumpIntervalMs;
     static constexpr int kPollInterval = kIdlePollIntervalMs;
     static constexpr int kMaxPollFailures = 3;
+    // How often a request whose sending timed out, or a GSM packed write the panel does not hold
+    // as sent, goes out in all.
+    static constexpr int kSendTries = 4;
 
     // Loads "config.xml" from configFolder (empty: the working folder). When that fails the
     // settings' error is shown in a box captioned "Error" (through ui when given) and the core
@@ -415,7 +418,7 @@ private:
     void BeginTransfer(const std::string& text, int count, CModel* component);
     // End of a window-level transfer: dialog closed, not busy, no current group.
     void EndTransfer();
-    // Sends the frame just built; a send that timed out goes again, up to three more times (with
+    // Sends the frame just built; a send that timed out goes again, kSendTries times in all (with
     // checkCancel a cancel check follows every attempt). False with the reason in the last error.
     bool SendRepeated(bool checkCancel);
 

@@ -249,33 +249,40 @@ bool CAppCore::SendGrupBlock(CGrup* grup) {
     }
 
     const int frames = (total + 7) / 8;
-    const bool gsm = conexio_.GetKind() == ConexioGsm;
-    for (int k = 0; k < frames; ++k) {
-        const int count = std::min(8, total - 8 * k);
-        const bool unanswered = gsm && k < frames - 1;
-        if (!protocol_.BuildWrite(dest, first->GetCodeNumber(), ram, buffer.data() + 8 * k, count, 8 * k)) {
-            lastError_ = protocol_.GetError();
-            return false;
+    // On GSM the frames before the last go without an acknowledgement and may be lost on the line:
+    // the group is read back, and written again while the panel holds a code otherwise than sent,
+    // as often as an unacknowledged request is sent again.
+    const bool unconfirmed = conexio_.GetKind() == ConexioGsm && frames > 1;
+    for (int attempt = 1;; ++attempt) {
+        for (int k = 0; k < frames; ++k) {
+            const int count = std::min(8, total - 8 * k);
+            const bool unanswered = unconfirmed && k < frames - 1;
+            if (!protocol_.BuildWrite(dest, first->GetCodeNumber(), ram, buffer.data() + 8 * k, count, 8 * k)) {
+                lastError_ = protocol_.GetError();
+                return false;
+            }
+            if (unanswered) protocol_.ClearAnswerWanted();
+            if (!SendRepeated(false)) return false;
+            if (unanswered) GetClock().SleepMs(150);
         }
-        if (unanswered) protocol_.ClearAnswerWanted();
-        if (!SendRepeated(false)) return false;
-        if (unanswered) GetClock().SleepMs(150);
-    }
-    // Frames that went without an acknowledgement may have been lost on the line: the group is
-    // read back, and the send succeeds only when the panel holds every code as sent.
-    if (gsm && frames > 1) {
+        if (!unconfirmed) break;
         std::vector<unsigned char> held;
         if (!ReadBlock(dest, first->GetCodeNumber(), ram, total, held)) return false;
-        for (int i = 0; i < grup->GetCodiCount(); ++i) {
+        CCodi* differs = nullptr;
+        for (int i = 0; i < grup->GetCodiCount() && !differs; ++i) {
             CCodi* codi = grup->GetCodi(i);
             const std::size_t at = static_cast<std::size_t>(i) * static_cast<std::size_t>(stride);
             const std::size_t n = std::min(static_cast<std::size_t>(codi->GetByteCount()), held.size() - at);
             if (!std::equal(held.begin() + static_cast<std::ptrdiff_t>(at), held.begin() + static_cast<std::ptrdiff_t>(at + n),
-                            buffer.begin() + static_cast<std::ptrdiff_t>(at))) {
-                lastError_ = DifferenceText(*codi);
-                return false;
-            }
+                            buffer.begin() + static_cast<std::ptrdiff_t>(at)))
+                differs = codi;
         }
+        if (!differs) break;
+        if (attempt >= kSendTries) {
+            lastError_ = DifferenceText(*differs);
+            return false;
+        }
+        log_.LogLine("retry write");
     }
     return ProgressStep(grup->GetCodiCount(), std::string());
 }
@@ -648,11 +655,11 @@ void CAppCore::BeginTransfer(const std::string& text, int count, CModel* compone
 }
 
 bool CAppCore::SendRepeated(bool checkCancel) {
-    for (int repeats = 0;; ++repeats) {
+    for (int tries = 1;; ++tries) {
         const bool sent = protocol_.Send();
         if (checkCancel && CheckCancel()) return false;
         if (sent) return true;
-        if (!protocol_.TimedOut() || repeats >= 3) {
+        if (!protocol_.TimedOut() || tries >= kSendTries) {
             lastError_ = protocol_.GetError();
             return false;
         }

@@ -457,8 +457,23 @@ TEST_P(FaultTest, ALineThatHoldsRepeatsOrDropsFramesTakesNoFrameForAnotherReques
          {Rule::FromPc().Command(kCmdWriteEeprom).Nth(1).Truncate(1)},
          [&] {
              for (int i = 0; i < Users()->GetCodiCount(); ++i) Users()->GetCodi(i)->SetValue(Hex2(i + 1) + "67");
+             EXPECT_TRUE(Framed(*this, [&] { return core->SendGrupBlock(Users()); })) << core->GetLastError();
+             ForEachCode(Users(), 0x01, [](CCodi& codi, const Bytes& held) { EXPECT_EQ(BytesOf(codi), held) << "code " << codi.GetId(); });
+         }},
+        {"send of the users on GSM: every frame sent without acknowledgement lost", ConexioGsm, 0,
+         {Rule::FromPc().Command(kCmdWriteEeprom).Where([](const LineFrame& f) { return (f.bytes[2] & 0x80) == 0; }).Drop()},
+         [&] {
+             for (int i = 0; i < Users()->GetCodiCount(); ++i) Users()->GetCodi(i)->SetValue(Hex2(i + 1) + "67");
+             sim.ClearEvents();
              EXPECT_FALSE(Framed(*this, [&] { return core->SendGrupBlock(Users()); }));
-             EXPECT_EQ(core->GetLastError().rfind("Diferencias verificando el código ", 0), 0u) << core->GetLastError();
+             EXPECT_EQ(core->GetLastError(), "Diferencias verificando el código " + Users()->GetCodi(0)->GetKpAddress() +
+                                                 "\nProceso de verificación detenido aquí.");
+             // Written as often as an unacknowledged request is sent: the last frame of each write
+             // reaches the panel.
+             const auto lastFrames = std::count_if(sim.Events().begin(), sim.Events().end(), [](const panelsim::SimEvent& e) {
+                 return e.kind == panelsim::SimEvent::ReceivedFrame && e.bytes.size() > 3 && e.bytes[0] == 0x16 && e.bytes[3] == kCmdWriteEeprom;
+             });
+             EXPECT_EQ(lastFrames, CAppCore::kSendTries);
          }},
     };
     for (Row& row : rows) {

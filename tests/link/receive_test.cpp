@@ -840,6 +840,30 @@ TEST(Rules, AFrameIsTakenOnlyForTheRequestItCanOnlyBelongTo) {
              ASSERT_EQ(w.proto.CollectAnswers(data, 2), CollectEnd::Complete);
              EXPECT_EQ(data, Bytes(2, 0x66));
          }},
+        {"a read that went out twice stays due: the answer to its repeat is not taken for the next read",
+         [&](Wire& w, LatePanel& panel) {
+             // The first read is answered only after its repeat went out; the panel answers the
+             // repeat too, and that answer crosses the next read on the line.
+             panel.react = [&panel](const Bytes& r, std::size_t n) {
+                 if (n == 0) return Replies{{2100, AnswerTo(r, 0, 0x11)}};
+                 if (n == 1) return Replies{{20, AckTo(r)}};
+                 Replies replies;
+                 if (n == 2) replies.push_back({10, AnswerTo(panel.requests[1], 0, 0x22)});
+                 if (r[2] & 0x80) replies.push_back({30, AckTo(r)});
+                 replies.push_back({50, AnswerTo(r, r[8], 0x33)});
+                 return replies;
+             };
+             Bytes data;
+             ASSERT_TRUE(w.proto.BuildRead("01", "0100", false, 2, 0));
+             ASSERT_TRUE(w.proto.Send());
+             ASSERT_EQ(w.proto.CollectAnswers(data, 2), CollectEnd::Complete);
+             EXPECT_EQ(data, Bytes(2, 0x11));
+             data.clear();
+             ASSERT_TRUE(w.proto.BuildRead("01", "0100", false, 2, 0));
+             ASSERT_TRUE(w.proto.Send());
+             ASSERT_EQ(w.proto.CollectAnswers(data, 2), CollectEnd::Complete);
+             EXPECT_EQ(data, Bytes(2, 0x33));
+         }},
         {"a repeat is dropped only as one of the last frame: a new frame's repeat is taken, however alike",
          [&](Wire& w, LatePanel& panel) {
              // Byte 2 names nothing, so only the content tells the frames. The first answer comes
