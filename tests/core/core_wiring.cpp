@@ -14,13 +14,26 @@ namespace fs = std::filesystem;
 
 namespace {
 const fs::path kSource = ORVANE_SOURCE_DIR;
+
+// Copies a file or a folder, again when a signal interrupted the copy (the fuzz target runs under
+// libFuzzer's timer signal): what the interrupted copy left is overwritten.
+void CopyInterruptible(const fs::path& from, const fs::path& to) {
+    for (;;) {
+        try {
+            fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+            return;
+        } catch (const fs::filesystem_error& e) {
+            if (e.code() != std::errc::interrupted) throw;
+        }
+    }
 }
+}  // namespace
 
 // ---- CoreWiring ----
 
 CoreWiring::CoreWiring() {
-    fs::copy(kSource / "models", dir.Path() / "models", fs::copy_options::recursive);
-    fs::copy_file(kSource / "samples" / "config.xml", dir.Path() / "config.xml");
+    CopyInterruptible(kSource / "models", dir.Path() / "models");
+    CopyInterruptible(kSource / "samples" / "config.xml", dir.Path() / "config.xml");
     cwd_ = std::make_unique<ScopedWorkingDir>(dir.Path());
     Wire();
 }
