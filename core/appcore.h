@@ -244,8 +244,11 @@ public:
                             const std::string& address, int ipPort);
     bool Connect();
     // Broadcasts apply and logout, then closes the link. Refused while another exchange runs
-    // (kBusy): the link and that exchange stay as they are.
+    // (IsExchanging; kBusy): the link and that exchange stay as they are.
     bool Disconnect();
+    // An exchange with the panel runs: an operation holds the busy flag, or the frame layer is
+    // inside a send or a wait. Reached through its wait, a disconnect is refused now.
+    bool IsExchanging() const;
     void ResetConnection();
     // Empty: the PC's clock; else six bytes hour, minute, second, day, month, year - 2000.
     bool SetPanelClock(std::span<const unsigned char> clock = {});

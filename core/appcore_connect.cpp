@@ -253,11 +253,13 @@ bool CAppCore::WritePanelClock(CModel& target, std::span<const unsigned char> cl
     return true;
 }
 
+bool CAppCore::IsExchanging() const { return busy_ || protocol_.InOperation(); }
+
 bool CAppCore::Disconnect() {
     if (!connected_) return true;
     // Reached through the wait of a running exchange (an idle poll, a status read): its frames
     // are still on the line, and dropping the link under it would leave the panel logged in.
-    if (busy_ || protocol_.InOperation()) {
+    if (IsExchanging()) {
         lastError_ = kBusy;
         return false;
     }

@@ -114,8 +114,10 @@ private:
     // A save path chosen in the file dialog as record text, after asking before replacing a
     // file; nullopt when cancelled or refused (the reason shown).
     std::optional<std::string> ChooseSaveTarget(const std::string& wildcard);
-    // Ends a live connection before a command that replaces or closes the installation. False
-    // when the link stays open (another exchange with the panel runs; the box says so).
+    // Ends a live connection before a command that replaces or closes the installation. The
+    // commands call it only when no exchange with the panel runs (they wait for its end), so a
+    // failed disconnect still closes the link; false, and the command stops, only should the core
+    // have refused it.
     bool DisconnectIfConnected();
     void RememberRecent(const std::string& path);
     void ShowError(const std::string& text);
@@ -150,7 +152,22 @@ private:
     void OnAbout(wxCommandEvent&);
     void OnExit(wxCommandEvent&);
     void OnCloseWindow(wxCloseEvent& event);
-    // Runs a close that waited for the end of an exchange with the panel.
+    // A command that came during an exchange with the panel, to run at its end as from rest,
+    // questions included: a menu item or tool (Command, by its id), the window's close, or a close
+    // that cannot be refused (ForcedClose, without questions).
+    struct WaitingCommand {
+        enum class Kind { None, Command, Close, ForcedClose };  // in rising precedence
+        Kind kind = Kind::None;
+        int id = 0;
+    };
+    // For the commands that need the core the running exchange uses (a disconnect, whatever ends
+    // the connection first, the close), reached through the exchange's wait: an idle poll or a
+    // status read shows no dialog, so the window takes clicks meanwhile. True when an exchange
+    // runs: the command is kept to run once it is over (OnIdle) and its handler stops there.
+    bool WaitsForExchange(WaitingCommand command);
+    // The same for the menu item or tool of a command event.
+    bool WaitsForExchange(const wxCommandEvent& event);
+    // Runs the command that waited for the end of an exchange with the panel, from the main loop.
     void OnIdle(wxIdleEvent& event);
     // Shows the core's error after a failed panel operation (the loss of the link is then
     // reported by that box).
@@ -162,10 +179,10 @@ private:
     WindowState state_;
     std::string titleFileName_;
     std::string lostMessage_;  // the reason of the last lost link
-    // A close that came during an exchange with the panel, to run at its end; Forced: it could
-    // not be refused, so it runs without questions.
-    enum class WaitingClose { None, Asked, Forced };
-    WaitingClose waitingClose_ = WaitingClose::None;
+    // The one command waiting for the end of an exchange. Of several pressed meanwhile, the
+    // window's close wins over the other commands and a close that cannot be refused over
+    // everything; otherwise the first pressed wins and the later ones are dropped.
+    WaitingCommand waiting_;
     std::string ttyClassFolder_ = "/sys/class/tty";
     std::string devFolder_ = "/dev";
 

@@ -71,9 +71,8 @@ bool MyFrame::AskSaveIfModified() {
 bool MyFrame::DisconnectIfConnected() {
     if (!state_.connected) return true;
     // A failed disconnect still closes the link; only a refused one leaves it open.
-    if (DisconnectCore() || !core_->IsConnected()) return true;
-    ShowError(core_->GetLastError());
-    return false;
+    DisconnectCore();
+    return !core_->IsConnected();
 }
 
 void MyFrame::RememberRecent(const std::string& path) {
@@ -89,8 +88,8 @@ bool MyFrame::ChooseCentralModel(std::string& model, std::string& version) {
            ChooseVersion(list, model, false, version);
 }
 
-void MyFrame::OnNew(wxCommandEvent&) {
-    if (!core_ || !AskSaveIfModified() || !DisconnectIfConnected()) return;
+void MyFrame::OnNew(wxCommandEvent& event) {
+    if (!core_ || WaitsForExchange(event) || !AskSaveIfModified() || !DisconnectIfConnected()) return;
     std::string model, version;
     if (!ChooseCentralModel(model, version)) return;
     core_->StoreAndClearPanel();
@@ -107,9 +106,13 @@ void MyFrame::OnNew(wxCommandEvent&) {
 
 // ---- open ----
 
-void MyFrame::OnOpenDialog(wxCommandEvent&) { OnOpen(-1); }
+void MyFrame::OnOpenDialog(wxCommandEvent& event) {
+    if (!WaitsForExchange(event)) OnOpen(-1);
+}
 
-void MyFrame::OnOpenRecent(wxCommandEvent& event) { OnOpen(event.GetId() - ID_RECENT1); }
+void MyFrame::OnOpenRecent(wxCommandEvent& event) {
+    if (!WaitsForExchange(event)) OnOpen(event.GetId() - ID_RECENT1);
+}
 
 void MyFrame::OnOpen(int index) {
     if (!core_ || !AskSaveIfModified() || !DisconnectIfConnected()) return;
@@ -222,8 +225,8 @@ void MyFrame::OnExport(wxCommandEvent&) {
 
 // ---- close ----
 
-void MyFrame::OnCloseInstallation(wxCommandEvent&) {
-    if (!core_ || !AskSaveIfModified() || !DisconnectIfConnected()) return;
+void MyFrame::OnCloseInstallation(wxCommandEvent& event) {
+    if (!core_ || WaitsForExchange(event) || !AskSaveIfModified() || !DisconnectIfConnected()) return;
     core_->CloseInstalacio();
     SetInstallationOpen(false);
     titleFileName_.clear();

@@ -1,5 +1,7 @@
 // Link dialogue, panel commands (connect, disconnect, receive, send, verify, apply, factory
 // values and resets), the pane toggles, the two timers, the about box and closing.
+#include <utility>
+
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/splitter.h>
@@ -134,9 +136,9 @@ void MyFrame::OnConnect(wxCommandEvent&) {
 }
 
 bool MyFrame::DisconnectCore() {
-    // Reached through the wait of another exchange with the panel, the core refuses at once: the
-    // link stays, and so does the window.
-    if (core_->IsBusy()) return core_->Disconnect();
+    // The commands that disconnect wait for the end of any exchange with the panel first. Should
+    // one still run, the core refuses at once: the link stays, and so does the window.
+    if (core_->IsExchanging()) return core_->Disconnect();
     // The disconnect takes some seconds of pauses during which the core lets the window's events
     // run, so the window repaints. Meanwhile it shows that it is busy and takes no input: its
     // windows are insensitive, and GTK drops the clicks and keys aimed at an insensitive window
@@ -164,8 +166,8 @@ bool MyFrame::DisconnectCore() {
     return ok;
 }
 
-void MyFrame::OnDisconnect(wxCommandEvent&) {
-    if (!core_) return;
+void MyFrame::OnDisconnect(wxCommandEvent& event) {
+    if (!core_ || WaitsForExchange(event)) return;
     if (!DisconnectCore()) ShowOperationError();
     else GetDialogs().Info("Conexión cerrada", "Información");
 }
@@ -295,14 +297,23 @@ void MyFrame::OnAbout(wxCommandEvent&) {
 
 void MyFrame::OnExit(wxCommandEvent&) { Close(false); }
 
+bool MyFrame::WaitsForExchange(WaitingCommand command) {
+    if (!core_ || !core_->IsExchanging()) return false;
+    // The exchange goes on undisturbed: the panel hears nothing else until it has answered, and
+    // no question comes up inside it.
+    if (command.kind > waiting_.kind) waiting_ = command;
+    return true;
+}
+
+bool MyFrame::WaitsForExchange(const wxCommandEvent& event) {
+    return WaitsForExchange({WaitingCommand::Kind::Command, event.GetId()});
+}
+
 void MyFrame::OnCloseWindow(wxCloseEvent& event) {
     const bool canStay = event.CanVeto();
-    // An exchange with the panel is running and this close came in through its wait (an idle
-    // poll or a status read shows no dialog, so the window takes clicks meanwhile). The exchange
-    // needs the core that closing deletes: the close waits for its end and then runs from the
-    // main loop (OnIdle), with its questions, or without them when it could not be refused.
-    if (core_ && core_->IsBusy()) {
-        if (waitingClose_ != WaitingClose::Forced) waitingClose_ = canStay ? WaitingClose::Asked : WaitingClose::Forced;
+    // The exchange needs the core that closing deletes: a close that cannot be refused waits
+    // too, and then runs without questions.
+    if (WaitsForExchange({canStay ? WaitingCommand::Kind::Close : WaitingCommand::Kind::ForcedClose})) {
         if (canStay) event.Veto();
         return;
     }
@@ -321,14 +332,17 @@ void MyFrame::OnCloseWindow(wxCloseEvent& event) {
 
 void MyFrame::OnIdle(wxIdleEvent& event) {
     event.Skip();
-    if (waitingClose_ == WaitingClose::None) return;
+    if (waiting_.kind == WaitingCommand::Kind::None) return;
     // Only when the main loop itself is idle: an idle event also comes from the yields inside a
     // handler (which may still be using the core) and from a dialog's own loop. The main loop
     // goes idle after every event it handles; while connected, the link pump's ticks bring it.
-    // (A close that still meets a running exchange waits again.)
+    // (A command that still meets a running exchange waits again.)
     if (const wxEventLoopBase* loop = wxEventLoopBase::GetActive(); loop && (!loop->IsMain() || loop->IsYielding()))
         return;
-    const bool force = waitingClose_ == WaitingClose::Forced;
-    waitingClose_ = WaitingClose::None;
-    CallAfter([this, force] { Close(force); });
+    const WaitingCommand command = std::exchange(waiting_, WaitingCommand{});
+    // As a click made now: a menu item or tool disabled meanwhile (the link was lost) does nothing.
+    CallAfter([this, command] {
+        if (command.kind == WaitingCommand::Kind::Command) RunCommand(command.id);
+        else Close(command.kind == WaitingCommand::Kind::ForcedClose);
+    });
 }

@@ -171,6 +171,22 @@ TEST_F(ConnectTest, RefusalsBeforeTheLinkOpens) {
 TEST_F(ConnectTest, DisconnectBroadcastsApplyThenLogout) {
     UseKind(ConexioTcpIp);
     ASSERT_TRUE(core->Connect());
+    // Reached through the wait of another exchange (an idle poll), it is refused: the exchange
+    // ends as it would have, the link and the login stay.
+    bool tried = false;
+    ui.onYield = [&] {
+        if (tried || !core->IsExchanging()) return;
+        tried = true;
+        EXPECT_FALSE(core->Disconnect());
+        EXPECT_EQ(core->GetLastError(), "Espere, Proceso automático en curso");
+    };
+    EXPECT_TRUE(core->OnPollTimer());
+    ui.onYield = nullptr;
+    ASSERT_TRUE(tried);
+    EXPECT_EQ(core->GetPollFailures(), 0);
+    EXPECT_TRUE(core->IsConnected());
+    EXPECT_TRUE(sim.LoggedIn());
+
     const std::int64_t start = clock.Elapsed();
     sim.ClearEvents();
     ASSERT_TRUE(core->Disconnect()) << core->GetLastError();

@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -45,6 +46,8 @@ public:
         }
     };
     std::vector<Shown> shown;
+    // Called as each dialog is shown, before it is answered.
+    std::function<void(const Shown&)> onShown;
 
     // Queued answers, one per question that expects one (Info and Error take none).
     void AnswerYesNo(bool yes) { answers_.push_back({"yesno", yes ? Answer::Yes : Answer::No}); }
@@ -66,47 +69,52 @@ public:
     }
     const Shown* Last() const { return shown.empty() ? nullptr : &shown.back(); }
 
-    void Info(const std::string& text, const std::string& caption) override { shown.push_back({"info", text, caption, {}}); }
-    void Error(const std::string& text, const std::string& caption) override { shown.push_back({"error", text, caption, {}}); }
+    void Info(const std::string& text, const std::string& caption) override { Show({"info", text, caption, {}}); }
+    void Error(const std::string& text, const std::string& caption) override { Show({"error", text, caption, {}}); }
     using Dialogs::AskYesNo;
     bool AskYesNo(const std::string& text, const std::string& caption, DefaultButton button) override {
-        shown.push_back(Shown::YesNo(text, caption, button));
+        Show(Shown::YesNo(text, caption, button));
         auto a = Take<Answer>("yesno");
         return a && *a == Answer::Yes;
     }
     Answer AskYesNoCancel(const std::string& text, const std::string& caption) override {
-        shown.push_back({"yesnocancel", text, caption, {}});
+        Show({"yesnocancel", text, caption, {}});
         return Take<Answer>("yesnocancel").value_or(Answer::Cancel);
     }
     std::optional<int> ChooseOne(const std::string& text, const std::string& caption,
                                  const std::vector<std::string>& choices, int) override {
-        shown.push_back({"choose", text, caption, choices});
+        Show({"choose", text, caption, choices});
         if (choices.empty()) return std::nullopt;  // as the real one: no dialog, no answer used
         return Take<std::optional<int>>("choose").value_or(std::nullopt);
     }
     std::optional<std::string> GetText(const std::string& text, const std::string& caption,
                                        const std::string& initial) override {
-        shown.push_back({"text", text, caption, {}, initial, {}});
+        Show({"text", text, caption, {}, initial, {}});
         return Take<std::optional<std::string>>("text").value_or(std::nullopt);
     }
     std::optional<std::filesystem::path> ChooseOpenPath(const std::string& message, const std::string& wildcard,
                                                         const std::filesystem::path&) override {
-        shown.push_back({"open", message, {}, {}, {}, wildcard});
+        Show({"open", message, {}, {}, {}, wildcard});
         return Take<std::optional<std::filesystem::path>>("open").value_or(std::nullopt);
     }
     std::optional<std::filesystem::path> ChooseSavePath(const std::string& message, const std::string& wildcard,
                                                         const std::filesystem::path&,
                                                         const std::string& defaultName) override {
-        shown.push_back({"save", message, {}, {}, defaultName, wildcard});
+        Show({"save", message, {}, {}, defaultName, wildcard});
         return Take<std::optional<std::filesystem::path>>("save").value_or(std::nullopt);
     }
     std::optional<std::filesystem::path> ChooseFolder(const std::string& message,
                                                       const std::filesystem::path&) override {
-        shown.push_back({"folder", message, {}, {}});
+        Show({"folder", message, {}, {}});
         return Take<std::optional<std::filesystem::path>>("folder").value_or(std::nullopt);
     }
 
 private:
+    void Show(Shown s) {
+        shown.push_back(std::move(s));
+        if (onShown) onShown(shown.back());
+    }
+
     using Value = std::variant<Answer, std::optional<int>, std::optional<std::string>,
                                std::optional<std::filesystem::path>>;
     struct Queued {

@@ -1,8 +1,10 @@
 // The main window driven through its own command ids and tree selections, with the core on the
 // virtual clock and the simulated panel in process.
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <span>
 
 #include <gtest/gtest.h>
@@ -1169,40 +1171,233 @@ TEST_F(WindowTest, AClosePressedDuringAnExchangeRunsWhenItIsOver) {
     EXPECT_TRUE(dialogs.Errors().empty()) << dialogs.Errors().front();
 }
 
-// A command that ends the connection, made while an idle poll runs, is refused as every panel
-// command then is: the box says why, and the link, the poll and the installation stay.
-TEST_F(WindowTest, EndingAConnectionDuringAnIdlePollIsRefused) {
+// "Desconectar", "Nueva...", "Abrir..." and "Cerrar", pressed while an exchange with the panel runs
+// without a dialog of its own (the idle poll, a status view's poll, the status read right after a
+// connect), are neither refused nor run inside the exchange: once it is over and the window idle,
+// the command runs as from rest. Its save question comes first, with the link still up (Cancel
+// keeps it), then the disconnect, which the panel hears only after it has answered the exchange,
+// then the rest of its dialogue. Of several pressed meanwhile the first runs, unless the window
+// is closed: the close wins, and a close that cannot be refused wins over everything.
+TEST_F(WindowTest, CommandsEndingAConnectionDuringAnExchangeRunWhenItIsOver) {
+    const wxString closed = ToWx("ejemplo - Chalet Pérez - Conexión cerrada - Vosk Orvane");
+    wxTimer pollTimer(frame, ID_TIMER2);
+    using S = FakeDialogs::Shown;
+    const S save("yesnocancel", WindowText::kSaveQuestion, "Guardar");
+    const S model("choose", "Seleccione el modelo de la central para la instalación:", "Elegir modelo",
+                  {"EX08", "TK40", "VX16"});
+    const S open("open", "Abrir instalación", {}, {}, {}, "*.voski");
+    const S info("info", "Conexión cerrada", "Información");
+    const S leave = S::YesNo(WindowText::kCloseQuestion, "Cerrar Orvane", DefaultButton::Yes);
+    enum Moment { IdlePoll, StatusPoll, ReadAfterConnect };
+    const char* const momentNames[] = {"during the idle poll", "during a status view's poll",
+                                       "during the read after a connect"};
+    const auto press = [this](int id) { return [this, id] { EXPECT_TRUE(Run(id)); }; };
+    const auto answerSave = [this](Answer a) { return [this, a] { dialogs.AnswerYesNoCancel(a); }; };
+    struct Row {
+        std::string name;
+        Moment moment;
+        std::vector<std::function<void()>> presses;  // during the exchange, in order
+        std::vector<std::function<void()>> answers;
+        std::vector<std::pair<S, bool>> asked;  // each question, and whether the link was up meanwhile
+        bool disconnects, stays, closes;        // the link ends; the installation stays; the window goes
+    };
+    struct Command {
+        const char* name;
+        int id;
+        std::vector<std::function<void()>> answers;  // the model choice and the file dialog cancelled
+        std::vector<std::pair<S, bool>> asked;
+        bool stays;
+    };
+    const Command commands[] = {
+        {"Desconectar", ID_TOOL_DISCONNECT, {}, {{info, false}}, true},
+        {"Nueva...", ID_MENU_NEW,
+         {answerSave(Answer::No), [&] { dialogs.AnswerChoice(std::nullopt); }},
+         {{save, true}, {model, false}}, true},
+        {"Abrir...", ID_MENU_OPEN,
+         {answerSave(Answer::No), [&] { dialogs.AnswerOpenPath(std::nullopt); }},
+         {{save, true}, {open, false}}, true},
+        {"Cerrar", ID_TOOL_CLOSE, {answerSave(Answer::No)}, {{save, true}}, false},
+    };
+    std::vector<Row> rows;
+    for (Moment m : {IdlePoll, StatusPoll, ReadAfterConnect})
+        for (const Command& c : commands)
+            rows.push_back({std::string(c.name) + " " + momentNames[m], m, {press(c.id)}, c.answers, c.asked, true,
+                            c.stays, false});
+    rows.push_back({"the first recent file during the idle poll", IdlePoll, {press(ID_RECENT1)},
+                    {answerSave(Answer::No)}, {{save, true}}, true, true, false});
+    rows.push_back({"Cerrar during a status view's poll, Cancel to the save question", StatusPoll,
+                    {press(ID_MENU_CLOSE)}, {answerSave(Answer::Cancel)}, {{save, true}}, false, true, false});
+    rows.push_back({"Abrir..., then Nueva..., during the idle poll: the first runs", IdlePoll,
+                    {press(ID_MENU_OPEN), press(ID_MENU_NEW)},
+                    {answerSave(Answer::No), [&] { dialogs.AnswerOpenPath(std::nullopt); }},
+                    {{save, true}, {open, false}}, true, true, false});
+    rows.push_back({"Desconectar, then the close button, during the read after a connect: the close, staying",
+                    ReadAfterConnect, {press(ID_TOOL_DISCONNECT), [&] { frame->Close(false); }},
+                    {answerSave(Answer::No), [&] { dialogs.AnswerYesNo(false); }}, {{save, true}, {leave, false}},
+                    true, true, false});
+    rows.push_back({"Nueva..., a close that cannot be refused, Cerrar and the close button, during a status "
+                    "view's poll: the window goes",
+                    StatusPoll,
+                    {press(ID_MENU_NEW), [&] { frame->Close(true); }, press(ID_TOOL_CLOSE),
+                     [&] { frame->Close(false); }},
+                    {}, {}, true, true, true});
+    // The disconnect's broadcasts the panel heard (apply 9, logout 8), with their place among its
+    // events.
+    const auto controls = [&] {
+        std::vector<std::pair<std::size_t, int>> out;
+        for (std::size_t i = 0; i < sim.Events().size(); ++i) {
+            const panelsim::SimEvent& e = sim.Events()[i];
+            if (e.kind == panelsim::SimEvent::ReceivedFrame && e.bytes.size() == 7 && e.bytes[3] == 0x10 &&
+                (e.bytes[4] == 9 || e.bytes[4] == 8))
+                out.push_back({i, e.bytes[4]});
+        }
+        return out;
+    };
+    std::vector<bool> linkUp;  // at each question
+    dialogs.onShown = [&](const S&) { linkUp.push_back(core->IsConnected()); };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        if (!frame->IsInstallationOpen()) {
+            ASSERT_TRUE(OpenSample());
+        }
+        // A node without status (the poll pings) or a status view; connected but for the read
+        // after a connect.
+        ASSERT_TRUE(Select(r.moment == IdlePoll ? std::vector<std::string>{kCentral[0], "Datos"}
+                                                : Under(kCentral, "Estado")));
+        if (frame->IsConnected() && r.moment == ReadAfterConnect) {
+            ASSERT_TRUE(Run(ID_TOOL_DISCONNECT));
+        } else if (!frame->IsConnected() && r.moment != ReadAfterConnect) {
+            ASSERT_TRUE(ConnectTcp());
+        }
+        core->MarkModified();
+        sim.ClearEvents();
+        std::size_t shown = 0, atPress = 0;
+        bool pressed = false;
+        ui.onYield = [&] {
+            if (pressed || !core->IsBusy() || core->HasProgress()) return;
+            pressed = true;
+            shown = dialogs.shown.size();
+            atPress = sim.Events().size();
+            for (const auto& p : r.presses) p();
+            wxTheApp->ProcessIdle();  // as a yield of the exchange does
+            Flush();
+            EXPECT_EQ(dialogs.shown.size(), shown) << "asked inside the exchange";
+            EXPECT_TRUE(core->IsConnected());
+            EXPECT_FALSE(wxTheApp->IsScheduledForDestruction(frame));
+        };
+        if (r.moment == ReadAfterConnect) {
+            ASSERT_TRUE(ConnectTcp());
+        } else {
+            Idle(CAppCore::kPollInterval);
+            wxTimerEvent tick(pollTimer);
+            frame->ProcessWindowEvent(tick);
+        }
+        ui.onYield = nullptr;
+        ASSERT_TRUE(pressed);
+        // The exchange ended as it would have, answered after the press; nothing else went out.
+        const std::size_t exchangeEnd = sim.Events().size();
+        EXPECT_EQ(dialogs.shown.size(), shown);
+        EXPECT_TRUE(frame->IsConnected());
+        EXPECT_EQ(core->GetPollFailures(), 0);
+        EXPECT_TRUE(controls().empty());
+
+        // The window goes idle: the command runs.
+        for (const auto& answer : r.answers) answer();
+        linkUp.assign(shown, false);
+        wxTheApp->ProcessIdle();
+        Flush();
+        std::vector<std::pair<S, bool>> asked;
+        for (std::size_t i = shown; i < dialogs.shown.size(); ++i) asked.push_back({dialogs.shown[i], linkUp[i]});
+        EXPECT_EQ(asked, r.asked);
+        const auto heard = controls();
+        if (r.disconnects) {
+            // Apply (9) four times, logout (8) four times, all after the exchange's frames.
+            ASSERT_EQ(heard.size(), 8u);
+            for (std::size_t i = 0; i < 8; ++i) {
+                EXPECT_GE(heard[i].first, exchangeEnd);
+                EXPECT_EQ(heard[i].second, i < 4 ? 9 : 8);
+            }
+        } else {
+            EXPECT_TRUE(heard.empty());
+        }
+        EXPECT_EQ(sim.LoggedIn(), !r.disconnects);
+        EXPECT_EQ(core->IsConnected(), !r.disconnects);
+        EXPECT_EQ(frame->IsConnected(), !r.disconnects);
+        EXPECT_EQ(frame->IsInstallationOpen(), r.stays);
+        EXPECT_EQ(frame->GetTitle().Contains(wxT("Conectado")), !r.disconnects);
+        if (r.disconnects) {
+            EXPECT_EQ(frame->GetTitle(), r.stays ? closed : wxT("Orvane"));
+        }
+        EXPECT_EQ(wxTheApp->IsScheduledForDestruction(frame), r.closes);
+        if (r.closes) break;  // the window goes at the next idle time
+        // Once run, the command is over: the next idle time runs nothing.
+        wxTheApp->ProcessIdle();
+        Flush();
+        EXPECT_EQ(dialogs.shown.size(), shown + r.asked.size());
+    }
+    dialogs.onShown = nullptr;
+    EXPECT_TRUE(dialogs.Errors().empty()) << dialogs.Errors().front();
+}
+
+// With a status view open, "Desconectar" clicked at any moment ends the connection: at rest, or
+// at any wait of the status read right after a connect or of a status poll. Each click ends with
+// the box "Conexión cerrada" and the window showing the link closed. The moments (the wait the
+// click comes at, the idle time before each poll) are drawn from a fixed seed.
+TEST_F(WindowTest, DesconectarAtAnyMomentEndsTheConnection) {
+    const wxString closed = ToWx("ejemplo - Chalet Pérez - Conexión cerrada - Vosk Orvane");
+    wxTimer pollTimer(frame, ID_TIMER2);
     ASSERT_TRUE(OpenSample());
     ASSERT_TRUE(ConnectTcp());
-    wxTimer pollTimer(frame, ID_TIMER2);
-    const std::pair<const char*, int> commands[] = {
-        {"Desconectar", ID_TOOL_DISCONNECT}, {"Nueva...", ID_MENU_NEW}, {"Abrir...", ID_MENU_OPEN}, {"Cerrar", ID_TOOL_CLOSE}};
-    for (const auto& [name, id] : commands) {
-        SCOPED_TRACE(name);
-        core->MarkModified();
-        if (id != ID_TOOL_DISCONNECT) dialogs.AnswerYesNoCancel(Answer::No);  // not saved
-        const std::size_t errors = dialogs.Errors().size();
-        bool ran = false;
+    ASSERT_TRUE(Run(ID_TOOL_DISCONNECT));
+    ASSERT_TRUE(Select(Under(kCentral, "Estado")));
+    // The main loop after each event it handled: idle, then what was queued meanwhile.
+    const auto mainLoop = [] {
+        wxTheApp->ProcessIdle();
+        wxTheApp->ProcessPendingEvents();
+    };
+    std::mt19937 random(20261213);
+    // The read after a connect and two polls wait some 35 times between them: a click drawn past
+    // them comes at rest.
+    std::uniform_int_distribution<int> waitOfClick(1, 48);
+    std::uniform_int_distribution<int> idleMs(0, CAppCore::kPollInterval);
+    int duringExchange = 0;
+    for (int click = 0; click < 20; ++click) {
+        SCOPED_TRACE("click " + std::to_string(click));
+        const int at = waitOfClick(random);
+        int waits = 0;
+        bool clicked = false;
         ui.onYield = [&] {
-            if (ran || !core->IsBusy()) return;
-            ran = true;
-            EXPECT_TRUE(Run(id));
+            if (clicked || !core->IsBusy() || core->HasProgress() || ++waits < at) return;
+            clicked = true;
+            ++duringExchange;
+            EXPECT_TRUE(Run(ID_TOOL_DISCONNECT));
         };
-        sim.ClearEvents();
-        Idle(CAppCore::kPollInterval);
-        wxTimerEvent tick(pollTimer);
-        frame->ProcessWindowEvent(tick);
+        const std::size_t shown = dialogs.shown.size();
+        ASSERT_TRUE(Run(ID_MENU_CONNECT));
+        mainLoop();
+        for (int poll = 0; poll < 2 && frame->IsConnected(); ++poll) {
+            Idle(CAppCore::kPollInterval + idleMs(random));
+            wxTimerEvent tick(pollTimer);
+            frame->ProcessWindowEvent(tick);
+            mainLoop();
+        }
         ui.onYield = nullptr;
-        ASSERT_TRUE(ran);
-        ASSERT_EQ(dialogs.Errors().size(), errors + 1);
-        EXPECT_EQ(dialogs.Errors().back(), "Espere, Proceso automático en curso");
-        EXPECT_EQ(Count(panelsim::SimEvent::ReceivedFrame), 1) << "the poll's ping alone";
-        EXPECT_EQ(core->GetPollFailures(), 0);
-        EXPECT_TRUE(core->IsConnected());
-        EXPECT_TRUE(frame->IsConnected());
-        EXPECT_TRUE(frame->IsInstallationOpen());
-        EXPECT_TRUE(frame->GetTitle().Contains(wxT(" - TCP/IP : Conectado")));
+        if (!clicked) {
+            Idle(idleMs(random));
+            EXPECT_TRUE(Run(ID_TOOL_DISCONNECT));
+            mainLoop();
+        }
+        EXPECT_TRUE(dialogs.Errors().empty()) << dialogs.Errors().front();
+        ASSERT_EQ(dialogs.shown.size(), shown + 2);  // "Conectado", then the disconnect's box
+        EXPECT_EQ(dialogs.shown.back(), FakeDialogs::Shown("info", "Conexión cerrada", "Información"));
+        EXPECT_FALSE(core->IsConnected());
+        EXPECT_FALSE(frame->IsConnected());
+        EXPECT_EQ(frame->GetTitle(), closed);
+        EXPECT_FALSE(sim.LoggedIn());
     }
+    // Both kinds of moment were drawn.
+    EXPECT_GT(duringExchange, 10);
+    EXPECT_LT(duringExchange, 20);
 }
 
 TEST_F(WindowTest, AFailedSaveKeepsTheInstallationOpen) {
