@@ -299,6 +299,104 @@ TEST(SimToggle, AcknowledgementsAndRepeatsOnTheWire) {
     EXPECT_EQ(sim.ExecutedCount(), 2);
 }
 
+// The panel fed frame by frame by a PC (0x10) whose bits follow the frame layer's rule from what
+// it received; every byte written out, CRC included.
+// - A repeated request (start byte 02, the same content as the one carried out) is never carried
+//   out again. A panel that only acknowledges it leaves its first answer to be repeated as usual
+//   (start byte 02, the first copy's bit); one that answers it again abandons that answer and
+//   sends it anew as a first transmission, with the bit as it stands. The PC lost the panel's
+//   acknowledgement and answer of its read, and the acknowledgement of its write.
+// - A NAK to every 2nd request: repeats count, so each retry passes and the next request is
+//   struck. A NAK leaves the bit on both sides.
+TEST(SimToggle, RepeatsAndPeriodicNaksOnTheWire) {
+    const Bytes d = B({0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18});
+    auto read = [](std::uint8_t start, std::uint8_t dest) {
+        return DataFrame(start, dest, 0x90, 0x51, {0x41, 0x10, 0xFF, 0x08, 0x00});
+    };
+    // One EEPROM byte at 0010 + low.
+    auto write = [](std::uint8_t start, std::uint8_t dest, std::uint8_t low = 0) {
+        return DataFrame(start, dest, 0x90, 0xB0, {0x20, static_cast<std::uint8_t>(0x10 + low), 0x00, 0xAA});
+    };
+    auto answer = [&](std::uint8_t start, std::uint8_t dest) {
+        Bytes payload = B({0x41, 0x10, 0x00});
+        payload.insert(payload.end(), d.begin(), d.end());
+        return DataFrame(start, dest, 0x81, 0xB0, payload);
+    };
+    auto cat = [](Bytes a, const Bytes& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    struct Step {
+        std::int64_t at;
+        Bytes in;
+        Bytes out;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(panelsim::SimFaults&)> set;
+        std::vector<Step> steps;
+        int executed;
+        int duplicates;
+    } cases[] = {
+        {"repeats acknowledged only", [](panelsim::SimFaults&) {},
+         {
+             // The read with bit 0: ACK 0, the answer with 1 (both lost on the way).
+             {0, read(0x16, 0x01), cat(AckFrame(0x06, 0x10, 0x01), answer(0x16, 0x90))},
+             // Its repeat: ACK with the bit as it stands (1), nothing else.
+             {100, read(0x02, 0x01), AckFrame(0x06, 0x90, 0x01)},
+             // No ACK for the answer in time: its repeat, with the bit of its first copy.
+             {250, {}, answer(0x02, 0x90)},
+             // The PC: 0 to start with, 1 after the ACK; the repeat leaves it, the ACK carries 1.
+             {260, AckFrame(0x06, 0x81, 0x10), {}},
+             // The write with the PC's bit (0): ACK 0; its repeat: ACK with 1.
+             {300, write(0x16, 0x01), AckFrame(0x06, 0x10, 0x01)},
+             {320, write(0x02, 0x01), AckFrame(0x06, 0x90, 0x01)},
+             {2000, {}, {}},
+         },
+         2, 2},
+        {"repeats answered again", [](panelsim::SimFaults& f) { f.repeatsAnsweredAgain = true; },
+         {
+             {0, read(0x16, 0x01), cat(AckFrame(0x06, 0x10, 0x01), answer(0x16, 0x90))},
+             // ACK 1, then the answer anew with the bit inverted after that ACK (0).
+             {100, read(0x02, 0x01), cat(AckFrame(0x06, 0x90, 0x01), answer(0x16, 0x10))},
+             // The PC: 1 after the ACK; the answer sets 0, the ACK carries 0, then 1.
+             {120, AckFrame(0x06, 0x01, 0x10), {}},
+             // Nothing is left to repeat: the first answer was abandoned.
+             {400, {}, {}},
+             // The write with bit 1: ACK 1; its repeat: ACK 0, and no answer (it has none).
+             {420, write(0x16, 0x81), AckFrame(0x06, 0x90, 0x01)},
+             {440, write(0x02, 0x81), AckFrame(0x06, 0x10, 0x01)},
+             {2000, {}, {}},
+         },
+         2, 2},
+        {"NAK every 2nd request", [](panelsim::SimFaults& f) { f.nakEvery = 2; },
+         {
+             {0, write(0x16, 0x01), AckFrame(0x06, 0x10, 0x01)},
+             // Struck: a NAK with the bit as it stands (1); the retry keeps the request's bit.
+             {20, write(0x16, 0x81, 1), AckFrame(0x15, 0x90, 0x01)},
+             {40, write(0x02, 0x81, 1), AckFrame(0x06, 0x90, 0x01)},
+             {60, write(0x16, 0x01, 2), AckFrame(0x15, 0x10, 0x01)},
+             {80, write(0x02, 0x01, 2), AckFrame(0x06, 0x10, 0x01)},
+         },
+         3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        panelsim::PanelSim sim;
+        sim.Central().SetEeprom(0x0110, d);
+        c.set(sim.Faults());
+        for (const Step& s : c.steps) {
+            SCOPED_TRACE(s.at);
+            EXPECT_EQ(panelsim::Hex(sim.Step(s.at, s.in)), panelsim::Hex(s.out));
+        }
+        EXPECT_EQ(sim.ExecutedCount(), c.executed);
+        EXPECT_EQ(sim.Central().Eeprom(0x0010), 0xAA);
+        int duplicates = 0;
+        for (const SimEvent& e : sim.Events()) duplicates += e.kind == SimEvent::Duplicate;
+        EXPECT_EQ(duplicates, c.duplicates);
+    }
+}
+
 // ---- Faults ----
 
 TEST_F(SimTest, SilenceThenSuccessAndSilenceForGood) {
@@ -331,6 +429,77 @@ TEST_F(SimTest, NaksThenSuccessAndNaksForGood) {
     EXPECT_EQ(w.proto.GetError(), "Sin respuesta");
     EXPECT_TRUE(w.proto.TimedOut());
     EXPECT_EQ(w.sim.Central().Eeprom(0x0123), 1);
+}
+
+// The periodic faults: every Nth request answered with a NAK, every Nth answer frame's first
+// copy with a wrong CRC. Three writes, a read of 20 bytes (three answers) and one of 3 bytes, each
+// exchange written as its frames in order: from the PC Q (a first transmission), q (a repeat), a
+// (an ACK), n (a NAK); from the panel K (an ACK), N (a NAK), D (an answer), X (an answer with a
+// wrong CRC), d (an answer's repeat).
+TEST(SimPeriodic, NaksAndBadAnswersStrikeEveryNthAndTheirRetriesPass) {
+    using Faults = panelsim::SimFaults;
+    const Bytes group = B({10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29});
+    struct Case {
+        const char* name;
+        std::function<void(Faults&)> set;
+        const char* exchanges;
+        bool done;  // every operation succeeded, every value right
+        std::function<void(Faults&)> beforeLastRead = [](Faults&) {};
+    } cases[] = {
+        // Repeats count: the retry after a NAK is the next request, and passes from N = 2 on
+        // (every 2nd: SimToggle.RepeatsAndPeriodicNaksOnTheWire).
+        {"NAK every 3rd", [](Faults& f) { f.nakEvery = 3; }, "QK QK QNqK QKDaDaDa QNqKDa", true},
+        {"NAK every one", [](Faults& f) { f.nakEvery = 1; }, "QNqNqNqN QNqNqNqN QNqNqNqN QNqNqNqN QNqNqNqN", false},
+        // Only first copies count: the repeat after the PC's NAK is good and not counted.
+        {"bad CRC every 2nd answer", [](Faults& f) { f.badCrcAnswerEvery = 2; }, "QK QK QK QKDaXndaDa QKXnda", true},
+        {"bad CRC every 3rd answer", [](Faults& f) { f.badCrcAnswerEvery = 3; }, "QK QK QK QKDaDaXnda QKDa", true},
+        {"bad CRC on every answer", [](Faults& f) { f.badCrcAnswerEvery = 1; }, "QK QK QK QKXndaXndaXnda QKXnda", true},
+        {"both", [](Faults& f) { f.nakEvery = 4, f.badCrcAnswerEvery = 2; }, "QK QK QK QNqKDaXndaDa QKXnda", true},
+        // A new period counts from when it is set: the last read's answer is the first of it.
+        {"bad CRC every 4th, then every 2nd", [](Faults& f) { f.badCrcAnswerEvery = 4; }, "QK QK QK QKDaDaDa QKDa",
+         true, [](Faults& f) { f.badCrcAnswerEvery = 2; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimWire w;
+        w.sim.Central().SetEeprom(0x0123, B({1, 2, 3}));
+        w.sim.Central().SetEeprom(0x0200, group);
+        const unsigned char values[3] = {0x31, 0x32, 0x33};
+        std::string exchanges;
+        bool done = true;
+        const std::function<bool()> operations[] = {
+            [&] { return w.proto.BuildWrite("01", "0300", false, &values[0], 1, 0) && w.proto.Send(); },
+            [&] { return w.proto.BuildWrite("01", "0310", false, &values[1], 1, 0) && w.proto.Send(); },
+            [&] { return w.proto.BuildWrite("01", "0320", false, &values[2], 1, 0) && w.proto.Send(); },
+            [&] { return w.proto.BuildReadGrup("01", "0200", false, 20) && w.ReadBytes(20) == group; },
+            [&] { return w.proto.BuildRead("01", "0123", false, 3, 0) && w.ReadBytes(3) == B({1, 2, 3}); },
+        };
+        c.set(w.sim.Faults());
+        for (const auto& operation : operations) {
+            if (&operation == &operations[4]) c.beforeLastRead(w.sim.Faults());
+            const std::size_t from = w.sim.Events().size();
+            done = operation() && done;
+            w.Idle(1000);
+            if (!exchanges.empty()) exchanges += ' ';
+            for (std::size_t e = from; e < w.sim.Events().size(); ++e) {
+                const SimEvent& ev = w.sim.Events()[e];
+                const std::uint8_t start = ev.bytes[0];
+                if (ev.kind == SimEvent::ReceivedFrame)
+                    exchanges += start == 0x16 ? 'Q' : start == 0x02 ? 'q' : start == 0x06 ? 'a' : 'n';
+                else if (ev.kind == SimEvent::Sent)
+                    exchanges += start == 0x06                  ? 'K'
+                                 : start == 0x15                ? 'N'
+                                 : start == 0x02                ? 'd'
+                                 : panelsim::Crc(ev.bytes) == 0 ? 'D'
+                                                                : 'X';
+            }
+        }
+        EXPECT_EQ(exchanges, c.exchanges);
+        EXPECT_EQ(done, c.done);
+        const Bytes written = {w.sim.Central().Eeprom(0x0300), w.sim.Central().Eeprom(0x0310), w.sim.Central().Eeprom(0x0320)};
+        EXPECT_EQ(written, c.done ? Bytes(values, values + 3) : Bytes(3, 0xFF));
+        EXPECT_EQ(w.sim.ExecutedCount(), c.done ? 5 : 0);
+    }
 }
 
 TEST_F(SimTest, ACorruptAckIsRepeatedForAndTheWriteHappensOnce) {
@@ -598,6 +767,14 @@ TEST(SimAim, FaultsAfterTheFirstRequestsSpareThemAndAllSentForThem) {
         // Our acknowledgement of the login's answer is not lost: the read's answer is the first
         // frame after the login that asks for one.
         {{"--faults-after", "1", "--lose-acks", "1"}, 4},
+        // The periodic faults count from the first request not held back: the clock write is the
+        // first, the read the third; and the read's first answer is the first answer counted.
+        {{"--faults-after", "1", "--nak-every", "3"}, 4},
+        {{"--faults-after", "3", "--nak-every", "1"}, 4, false},
+        {{"--faults-after", "1", "--bad-crc-every", "1"}, 4},
+        {{"--bad-crc-every", "1"}, 1},
+        // The login's answer is the first, the read's second answer the third.
+        {{"--bad-crc-every", "3"}, 4},
     };
     bool done = false;
     const Exchanges clean = run({}, done);

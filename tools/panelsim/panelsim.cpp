@@ -170,6 +170,7 @@ void PanelSim::Reconnect() {
     acked_.reset();
     outbox_.clear();
     lastAccepted_.clear();
+    lastAnswers_.clear();
     toggle_ = false;
     dropped_ = false;
 }
@@ -318,15 +319,17 @@ void PanelSim::HandleDataFrame(std::int64_t now, const std::vector<std::uint8_t>
             return;
         }
         lastAccepted_[src] = f;
+        lastAnswers_.erase(src);
         Execute(now, central_, src, f);  // broadcasts are executed and never answered
         return;
     }
     // Requests are counted as they come, over every connection: the first faultsAfter pass
-    // unharmed, and so does everything sent for them.
+    // unharmed, and so does everything sent for them. Repeats count as well.
     passing_ = faults_.faultsAfter > 0;
     if (passing_) --faults_.faultsAfter;
+    const bool nakDue = Periodic(faults_.nakEvery, nakPeriod_, nakCount_);
     if (Strike(faults_.ignoreRequests)) return;
-    if (Strike(faults_.nakRequests)) {
+    if (Strike(faults_.nakRequests) || nakDue) {
         SendAck(now + latencyMs_, kNak, src, dest, toggle_);
         return;
     }
@@ -336,9 +339,19 @@ void PanelSim::HandleDataFrame(std::int64_t now, const std::vector<std::uint8_t>
     const bool toggle = toggle_;
     toggle_ = !toggle_;
     if (duplicate) {
-        // Our acknowledgement got lost: acknowledge again, do not execute twice.
+        // Our acknowledgement got lost: acknowledge again, do not execute twice; and, when the
+        // panel is one that does, send the first transmission's answers again in its place.
         Log(now, SimEvent::Duplicate, f);
         if (wantsAck) SendAck(now + latencyMs_, kAck, src, dest, toggle);
+        auto answered = lastAnswers_.find(src);
+        if (faults_.repeatsAnsweredAgain && answered != lastAnswers_.end() && !answered->second.empty()) {
+            pending_.clear();
+            awaitingAck_ = false;
+            for (TxFrame a : answered->second) {
+                a.notBefore = now + latencyMs_;
+                pending_.push_back(std::move(a));
+            }
+        }
         return;
     }
     lastAccepted_[src] = f;
@@ -364,6 +377,7 @@ void PanelSim::HandleDataFrame(std::int64_t now, const std::vector<std::uint8_t>
             answers.resize(static_cast<std::size_t>(faults_.keepAnswers));
         faults_.keepAnswers = -1;
     }
+    lastAnswers_[src] = answers;  // before a corrupt first copy is chosen: a good frame
     if (!answers.empty() && Strike(faults_.badCrcAnswers)) answers.front().corruptFirst = true;
     for (TxFrame& a : answers) {
         a.notBefore = at;
@@ -560,7 +574,8 @@ void PanelSim::Transmit(std::int64_t now, TxFrame& frame) {
     std::vector<std::uint8_t> bytes = frame.bytes;
     if (frame.attempts > 0) bytes[0] = kRepeat;
     PutCrc(bytes);
-    if (frame.attempts == 0 && frame.corruptFirst) bytes.back() ^= 0x5A;
+    const bool periodic = frame.attempts == 0 && Periodic(faults_.badCrcAnswerEvery, badCrcPeriod_, badCrcCount_);
+    if (frame.attempts == 0 && (frame.corruptFirst || periodic)) bytes.back() ^= 0x5A;
     ++frame.attempts;
     if (Strike(faults_.foreignFrames)) {
         std::vector<std::uint8_t> other = frame.bytes;

@@ -12,9 +12,10 @@
 //
 // It can be told to misbehave (SimFaults): stay silent, NAK, corrupt a CRC, answer late or not at
 // all, repeat an old answer, lose the PC's acknowledgements, talk to another address, send noise,
-// split a frame by a pause, and drop the connection. It can also answer in other forms a panel may
-// use (0xF0 or 0xB1 answers to memory reads, any byte 2 in memory answers, block answers without
-// the block address).
+// split a frame by a pause, and drop the connection, or NAK every Nth request and corrupt every
+// Nth answer's first copy. It can also answer in other forms a panel may use (0xF0 or 0xB1
+// answers to memory reads, any byte 2 in memory answers, block answers without the block address,
+// repeated requests answered again).
 //
 // The toggle bit: one bit for the whole link, kept as the PC's frame layer keeps its own. A data
 // frame for us that starts with 0x16 sets it to the frame's bit 7; a repeat (0x02) leaves it; the
@@ -138,6 +139,21 @@ struct SimFaults {
     int memoryByte2 = -1;
     // Block read (0x44) answers carry no block address in bytes 0-1 (its complement instead).
     bool blockAnswersNoEcho = false;
+    // How a repeated request (start byte 0x02, the same content as the last one accepted from
+    // that PC address) is treated. Never carried out again; false: acknowledged only; true:
+    // acknowledged and answered again, with the answer frames queued for its first transmission
+    // (their toggle bit as it stands when each goes out).
+    bool repeatsAnsweredAgain = false;
+
+    // Periodic faults: like the answer forms they are not counted down but hold until changed;
+    // 0 is off. They count from when they are set, past the requests faultsAfter holds back
+    // (those pass unharmed and are not counted).
+    // Every nakEvery-th request is answered with a NAK and not carried out. Repeats count as
+    // requests, as they do for the faults above, so from 2 on the retry after a NAK passes.
+    int nakEvery = 0;
+    // Every badCrcAnswerEvery-th answer frame goes out with a wrong CRC the first time; its
+    // repeats (after the PC's NAK or its silence) are good.
+    int badCrcAnswerEvery = 0;
 };
 
 // What the simulated panel saw and did, for assertions.
@@ -199,6 +215,7 @@ public:
     // The good frames received from the PC (data and acknowledgements), in order.
     std::vector<std::vector<std::uint8_t>> ReceivedFrames() const;
     int ExecutedCount() const { return executed_; }
+
     // Control codes received (broadcast or addressed), in order.
     const std::vector<int>& ControlCodes() const { return controls_; }
     bool LoggedIn() const { return loggedIn_; }
@@ -239,6 +256,18 @@ private:
         --count;
         return true;
     }
+    // A periodic fault: true on every `every`-th call while not held, counting from when `every`
+    // was last changed (`period` remembers the value the count belongs to).
+    bool Periodic(int every, int& period, int& count) {
+        if (every != period) {
+            period = every;
+            count = 0;
+        }
+        if (Held() || every <= 0) return false;
+        if (++count < every) return false;
+        count = 0;
+        return true;
+    }
     void SendAck(std::int64_t at, std::uint8_t code, std::uint8_t to, std::uint8_t self, bool toggle);
     // Queues bytes to go out at `at`, or once the bytes already queued are out; returns when the
     // last of them goes out.
@@ -261,6 +290,7 @@ private:
     int rxExpected_ = -1;
     std::int64_t rxLastMs_ = 0;
     std::map<std::uint8_t, std::vector<std::uint8_t>> lastAccepted_;  // by PC address
+    std::map<std::uint8_t, std::vector<TxFrame>> lastAnswers_;        // the answers queued for it
 
     // Sending.
     std::deque<TxFrame> pending_;
@@ -271,6 +301,9 @@ private:
     bool toggle_ = false;  // the link's toggle bit (see the top of this file)
     bool dropped_ = false;
     bool passing_ = false;  // the request being served is one of faultsAfter's
+    // The periodic faults' counts, each with the period it counts for.
+    int nakPeriod_ = 0, nakCount_ = 0;
+    int badCrcPeriod_ = 0, badCrcCount_ = 0;
 
     std::vector<SimEvent> events_;
     std::vector<int> controls_;
