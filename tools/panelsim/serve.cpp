@@ -103,7 +103,13 @@ void Serve(int fd, PanelSim& sim, const ServeOptions& options) {
             input.assign(buffer.begin(), buffer.begin() + n);
             if (options.verbose) std::printf("%lld <- %s\n", static_cast<long long>(SteadyMs()), Hex(input).c_str());
         }
+        const std::size_t seen = sim.Events().size();
         std::vector<std::uint8_t> output = sim.Step(SteadyMs(), input);
+        if (options.verbose)
+            for (std::size_t e = seen; e < sim.Events().size(); ++e)
+                if (sim.Events()[e].kind == SimEvent::WrongToggle)
+                    std::printf("%lld wrong toggle bit: %s\n", static_cast<long long>(sim.Events()[e].timeMs),
+                                Hex(sim.Events()[e].bytes).c_str());
         if (!output.empty()) {
             if (options.verbose) std::printf("%lld -> %s\n", static_cast<long long>(SteadyMs()), Hex(output).c_str());
             if (!WriteAll(fd, output)) return;
