@@ -299,6 +299,303 @@ TEST(SimToggle, AcknowledgementsAndRepeatsOnTheWire) {
     EXPECT_EQ(sim.ExecutedCount(), 2);
 }
 
+// The panel fed frame by frame by a PC (0x10) whose bits follow the frame layer's rule from what
+// it received (but in the last row); every byte written out, CRC included. The panel's own steps
+// feed its audit of the PC's bit.
+// - A repeated request (start byte 02, the same content as the one carried out) is never carried
+//   out again. A panel that only acknowledges it leaves its first answer to be repeated as usual
+//   (start byte 02, the first copy's bit); one that answers it again abandons that answer and
+//   sends it anew as a first transmission, with the bit as it stands. The PC lost the panel's
+//   acknowledgement and answer of its read, and the acknowledgement of its write.
+// - A NAK to every 2nd request: repeats count, so each retry passes and the next request is
+//   struck. A NAK leaves the bit on both sides.
+TEST(SimToggle, RepeatsAndPeriodicNaksOnTheWire) {
+    const Bytes d = B({0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18});
+    auto read = [](std::uint8_t start, std::uint8_t dest) {
+        return DataFrame(start, dest, 0x90, 0x51, {0x41, 0x10, 0xFF, 0x08, 0x00});
+    };
+    // One EEPROM byte at 0010 + low.
+    auto write = [](std::uint8_t start, std::uint8_t dest, std::uint8_t low = 0) {
+        return DataFrame(start, dest, 0x90, 0xB0, {0x20, static_cast<std::uint8_t>(0x10 + low), 0x00, 0xAA});
+    };
+    auto answer = [&](std::uint8_t start, std::uint8_t dest) {
+        Bytes payload = B({0x41, 0x10, 0x00});
+        payload.insert(payload.end(), d.begin(), d.end());
+        return DataFrame(start, dest, 0x81, 0xB0, payload);
+    };
+    auto cat = [](Bytes a, const Bytes& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    struct Step {
+        std::int64_t at;
+        Bytes in;
+        Bytes out;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(panelsim::SimFaults&)> set;
+        std::vector<Step> steps;
+        int executed;
+        int duplicates;
+        int wrongToggles = 0;  // the PC's frames whose bit breaks the rule
+    } cases[] = {
+        {"repeats acknowledged only", [](panelsim::SimFaults&) {},
+         {
+             // The read with bit 0: ACK 0, the answer with 1 (both lost on the way).
+             {0, read(0x16, 0x01), cat(AckFrame(0x06, 0x10, 0x01), answer(0x16, 0x90))},
+             // Its repeat: ACK with the bit as it stands (1), nothing else.
+             {100, read(0x02, 0x01), AckFrame(0x06, 0x90, 0x01)},
+             // No ACK for the answer in time: its repeat, with the bit of its first copy.
+             {250, {}, answer(0x02, 0x90)},
+             // The PC: 0 to start with, 1 after the ACK; the repeat leaves it, the ACK carries 1.
+             {260, AckFrame(0x06, 0x81, 0x10), {}},
+             // The write with the PC's bit (0): ACK 0; its repeat: ACK with 1.
+             {300, write(0x16, 0x01), AckFrame(0x06, 0x10, 0x01)},
+             {320, write(0x02, 0x01), AckFrame(0x06, 0x90, 0x01)},
+             {2000, {}, {}},
+         },
+         2, 2},
+        {"repeats answered again", [](panelsim::SimFaults& f) { f.repeatsAnsweredAgain = true; },
+         {
+             {0, read(0x16, 0x01), cat(AckFrame(0x06, 0x10, 0x01), answer(0x16, 0x90))},
+             // ACK 1, then the answer anew with the bit inverted after that ACK (0).
+             {100, read(0x02, 0x01), cat(AckFrame(0x06, 0x90, 0x01), answer(0x16, 0x10))},
+             // The PC: 1 after the ACK; the answer sets 0, the ACK carries 0, then 1.
+             {120, AckFrame(0x06, 0x01, 0x10), {}},
+             // Nothing is left to repeat: the first answer was abandoned.
+             {400, {}, {}},
+             // The write with bit 1: ACK 1; its repeat: ACK 0, and no answer (it has none).
+             {420, write(0x16, 0x81), AckFrame(0x06, 0x90, 0x01)},
+             {440, write(0x02, 0x81), AckFrame(0x06, 0x10, 0x01)},
+             {2000, {}, {}},
+         },
+         2, 2},
+        {"NAK every 2nd request", [](panelsim::SimFaults& f) { f.nakEvery = 2; },
+         {
+             {0, write(0x16, 0x01), AckFrame(0x06, 0x10, 0x01)},
+             // Struck: a NAK with the bit as it stands (1); the retry keeps the request's bit.
+             {20, write(0x16, 0x81, 1), AckFrame(0x15, 0x90, 0x01)},
+             {40, write(0x02, 0x81, 1), AckFrame(0x06, 0x90, 0x01)},
+             {60, write(0x16, 0x01, 2), AckFrame(0x15, 0x10, 0x01)},
+             {80, write(0x02, 0x01, 2), AckFrame(0x06, 0x10, 0x01)},
+         },
+         3, 0},
+        // The ACK (0) inverted the PC's bit to 1: a request with 0 breaks the rule; the panel
+        // takes its bit all the same.
+        {"a request with the wrong bit", [](panelsim::SimFaults&) {},
+         {
+             {0, write(0x16, 0x01), AckFrame(0x06, 0x10, 0x01)},
+             {20, write(0x16, 0x01, 1), AckFrame(0x06, 0x10, 0x01)},
+         },
+         2, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        panelsim::PanelSim sim;
+        sim.Central().SetEeprom(0x0110, d);
+        c.set(sim.Faults());
+        for (const Step& s : c.steps) {
+            SCOPED_TRACE(s.at);
+            EXPECT_EQ(panelsim::Hex(sim.Step(s.at, s.in)), panelsim::Hex(s.out));
+        }
+        EXPECT_EQ(sim.ExecutedCount(), c.executed);
+        EXPECT_EQ(sim.Central().Eeprom(0x0010), 0xAA);
+        int duplicates = 0;
+        for (const SimEvent& e : sim.Events()) duplicates += e.kind == SimEvent::Duplicate;
+        EXPECT_EQ(duplicates, c.duplicates);
+        EXPECT_EQ(sim.WrongToggleRequests(), c.wrongToggles);
+        EXPECT_EQ(sim.WrongToggleAcks(), 0);
+    }
+}
+
+// The audit of the PC's toggle bit on its own: the bytes that reach the PC (at 0x13) and those it
+// sends, in order, and the frames of the PC whose bit breaks the frame layer's rule. The bit starts
+// at 0; a first transmission to the PC sets it, a repeat leaves it, the acknowledgement carries
+// it, then it inverts; an ACK to the PC inverts it; the PC's requests carry it.
+TEST(SimAudit, ThePcsToggleBitIsJudgedByWhatItReceived) {
+    enum Dir { ToPc, FromPc, Reconnect };
+    struct Io {
+        Dir dir;
+        Bytes bytes;
+        bool wrong = false;  // the PC's frame breaks the rule
+        int pauseMs = 20;    // since the step before
+    };
+    // The panel (0x01) answers the PC with a memory answer; the PC sends keep-alives and ACKs.
+    auto answer = [](std::uint8_t start, int bit, std::uint8_t to = 0x13, std::uint8_t src = 0x81) {
+        return DataFrame(start, static_cast<std::uint8_t>(to | bit << 7), src, 0xB1, {0x80, 0x03, 0x00, 1, 2});
+    };
+    auto request = [](std::uint8_t start, int bit, std::uint8_t from = 0x13) {
+        return DataFrame(start, static_cast<std::uint8_t>(0x01 | bit << 7), static_cast<std::uint8_t>(from | 0x80), 0x01, {});
+    };
+    auto pcAck = [](int bit, std::uint8_t to = 0x01, std::uint8_t from = 0x13) {
+        return AckFrame(0x06, static_cast<std::uint8_t>(to | bit << 7), from);
+    };
+    auto panelAck = [](int bit) { return AckFrame(0x06, static_cast<std::uint8_t>(0x13 | bit << 7), 0x01); };
+    auto damaged = [](Bytes f) {
+        f.back() ^= 0x01;
+        return f;
+    };
+    auto head = [](const Bytes& f, std::size_t n) { return Bytes(f.begin(), f.begin() + static_cast<long>(n)); };
+    auto tail = [](const Bytes& f, std::size_t n) { return Bytes(f.begin() + static_cast<long>(n), f.end()); };
+    auto cat = [](Bytes a, const Bytes& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const Bytes aWith16 = DataFrame(0x02, 0x13, 0x81, 0xB1, {0x16, 0x03, 0x00, 1, 2});  // a repeat, 16 as byte 4
+    struct Case {
+        const char* name;
+        std::vector<Io> exchange;
+        int requests;  // wrong first transmissions
+        int acks;      // wrong acknowledgements
+    } cases[] = {
+        {"the first request carries 0", {{FromPc, request(0x16, 0)}}, 0, 0},
+        {"the first request with 1", {{FromPc, request(0x16, 1), true}}, 1, 0},
+        {"an answer with 0, our ACK with 0, the next request with 1",
+         {{ToPc, answer(0x16, 0)}, {FromPc, pcAck(0)}, {FromPc, request(0x16, 1)}}, 0, 0},
+        {"an answer with 0, the next request with 0",
+         {{ToPc, answer(0x16, 0)}, {FromPc, pcAck(0)}, {FromPc, request(0x16, 0), true}}, 1, 0},
+        {"an answer with 0, our ACK with 1",
+         {{ToPc, answer(0x16, 0)}, {FromPc, pcAck(1), true}, {FromPc, request(0x16, 1)}}, 0, 1},
+        {"request, its ACK, an answer with 1, our ACK, the next request",
+         {{FromPc, request(0x16, 0)}, {ToPc, panelAck(0)}, {ToPc, answer(0x16, 1)}, {FromPc, pcAck(1)},
+          {FromPc, request(0x16, 0)}},
+         0, 0},
+        {"the panel's ACK inverts the bit",
+         {{FromPc, request(0x16, 0)}, {ToPc, panelAck(0)}, {FromPc, request(0x16, 0), true}}, 1, 0},
+        {"a NAK or an ACK to the broadcast address leaves it",
+         {{ToPc, AckFrame(0x15, 0x13, 0x01)}, {ToPc, AckFrame(0x06, 0x40, 0x01)}, {FromPc, request(0x16, 0)}}, 0, 0},
+        {"our repeat is not judged",
+         {{FromPc, request(0x16, 0)}, {ToPc, panelAck(0)}, {FromPc, request(0x02, 0)}}, 0, 0},
+        {"the panel's repeat leaves the bit, our ACK of it carries the bit as it stands",
+         {{ToPc, answer(0x16, 1)}, {FromPc, pcAck(1)}, {ToPc, answer(0x02, 1)}, {FromPc, pcAck(0)},
+          {FromPc, request(0x16, 1)}},
+         0, 0},
+        {"the panel's repeat acknowledged with its first copy's bit",
+         {{ToPc, answer(0x16, 1)}, {FromPc, pcAck(1)}, {ToPc, answer(0x02, 1)}, {FromPc, pcAck(1), true},
+          {FromPc, request(0x16, 1)}},
+         0, 1},
+        {"our broadcast is not judged",
+         {{ToPc, panelAck(0)}, {FromPc, DataFrame(0x16, 0x40, 0x13, 0x10, {0x09})}}, 0, 0},
+        {"a broadcast from address 0 leaves the bit; our ACK to address 0 carries it",
+         {{ToPc, answer(0x16, 0)}, {FromPc, pcAck(0)}, {ToPc, DataFrame(0x16, 0x40, 0x00, 0xB1, {})},
+          {FromPc, pcAck(1, 0x00)}, {FromPc, request(0x16, 1)}},
+         0, 0},
+        // Not acknowledged: the ACK that follows is the answer's before it.
+        {"a broadcast from another address",
+         {{ToPc, answer(0x16, 0)}, {ToPc, DataFrame(0x16, 0x40, 0x01, 0xB1, {})}, {FromPc, pcAck(0)},
+          {FromPc, request(0x16, 1)}},
+         0, 0},
+        {"a damaged answer changes nothing",
+         {{ToPc, damaged(answer(0x16, 0))}, {FromPc, request(0x16, 0)}}, 0, 0},
+        {"a damaged ACK changes nothing",
+         {{FromPc, request(0x16, 0)}, {ToPc, damaged(panelAck(0))}, {FromPc, request(0x16, 0)}}, 0, 0},
+        {"frames for another address change nothing",
+         {{ToPc, answer(0x16, 0, 0x22)}, {ToPc, AckFrame(0x06, 0x22, 0x01)}, {FromPc, request(0x16, 0)}}, 0, 0},
+        // On kind 1 the PC is 0x31: what reaches 0x13 is not its.
+        {"the PC's address is the source of its frames",
+         {{ToPc, answer(0x16, 0, 0x31)}, {ToPc, answer(0x16, 1)}, {FromPc, pcAck(0, 0x01, 0x31)},
+          {FromPc, request(0x16, 1, 0x31)}},
+         0, 0},
+        {"noise between frames is ignored",
+         {{ToPc, cat(B({0x00, 0x55, 0xAA}), answer(0x16, 0))}, {FromPc, pcAck(0)}, {FromPc, request(0x16, 1)}},
+         0, 0},
+        // A 16 as the second to fourth byte of a frame begun with 02 starts a new frame; later it
+        // is content.
+        {"a 16 in a repeat's head starts the frame again",
+         {{ToPc, cat(B({0x02, 0x13, 0x81}), answer(0x16, 0))}, {FromPc, pcAck(0)}, {FromPc, request(0x16, 1)}},
+         0, 0},
+        {"a 16 as a repeat's fifth byte is content",
+         {{ToPc, aWith16}, {FromPc, pcAck(0)}, {FromPc, request(0x16, 1)}}, 0, 0},
+        {"an answer split by 150 ms is taken",
+         {{ToPc, head(answer(0x16, 0), 5)}, {ToPc, tail(answer(0x16, 0), 5), false, 150}, {FromPc, pcAck(0)},
+          {FromPc, request(0x16, 1)}},
+         0, 0},
+        {"an answer split by 151 ms dies",
+         {{ToPc, head(answer(0x16, 0), 5)}, {ToPc, tail(answer(0x16, 0), 5), false, 151},
+          {FromPc, request(0x16, 0)}},
+         0, 0},
+        // Link kinds 3 and 5 acknowledge only frames whose source has bit 7 set.
+        {"an answer without source bit 7, not acknowledged, still inverts",
+         {{ToPc, answer(0x16, 0, 0x13, 0x01)}, {FromPc, request(0x16, 1)}}, 0, 0},
+        {"... and the next request with 0",
+         {{ToPc, answer(0x16, 0, 0x13, 0x01)}, {FromPc, request(0x16, 0), true}}, 1, 0},
+        // The PC's frame is judged once its last byte came.
+        {"an ACK that reaches the PC in the middle of its request",
+         {{FromPc, head(request(0x16, 1), 3)}, {ToPc, panelAck(0)}, {FromPc, tail(request(0x16, 1), 3)}}, 0, 0},
+        {"a new connection starts at 0",
+         {{ToPc, answer(0x16, 0)}, {FromPc, pcAck(0)}, {Reconnect, {}}, {FromPc, request(0x16, 0)},
+          {FromPc, request(0x16, 0)}},
+         0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        panelsim::PanelSim sim;
+        std::int64_t now = 0;
+        std::vector<Bytes> wrong;
+        for (const Io& io : c.exchange) {
+            now += io.pauseMs;
+            if (io.dir == ToPc) sim.AuditToPc(now, io.bytes);
+            if (io.dir == FromPc) sim.AuditFromPc(now, io.bytes);
+            if (io.dir == Reconnect) sim.Reconnect();
+            if (io.wrong) wrong.push_back(io.bytes);
+        }
+        EXPECT_EQ(sim.WrongToggleRequests(), c.requests);
+        EXPECT_EQ(sim.WrongToggleAcks(), c.acks);
+        std::vector<Bytes> logged;
+        for (const SimEvent& e : sim.Events())
+            if (e.kind == SimEvent::WrongToggle) logged.push_back(e.bytes);
+        EXPECT_EQ(logged, wrong);
+    }
+}
+
+// In-process, the service feeds the audit with what the PC wrote and with what the line let
+// through to it, in the order they happened. The test plays the PC (0x13) by hand; the line loses
+// the answer's first copy in one run. Either way the PC's bit is 1 after the panel's ACK (0);
+// the answer (1) sets 1, or its repeat (02) leaves it; the PC's ACK carries 1; the bit inverts;
+// the next request carries 0.
+TEST(SimAudit, TheServiceJudgesThePcByWhatReachedIt) {
+    for (const bool loseFirstAnswer : {false, true}) {
+        SCOPED_TRACE(loseFirstAnswer ? "only the answer's repeat arrives" : "the answer arrives");
+        VirtualClock clock;
+        PipeTransport pipe;
+        panelsim::PanelSim sim;
+        sim.Central().SetEeprom(0x0123, B({1, 2, 3}));
+        SimService service(sim, pipe, clock);
+        if (loseFirstAnswer) service.line.Add(LineRule::FromPanel().Data().Firsts().Nth(1).Drop());
+        auto write = [&](const Bytes& b) { pipe.LinkEnd().Write(b.data(), static_cast<int>(b.size())); };
+        auto received = [&] {
+            Bytes b(static_cast<std::size_t>(pipe.LinkEnd().BytesWaiting()));
+            if (!b.empty()) pipe.LinkEnd().Read(b.data(), static_cast<int>(b.size()));
+            return b;
+        };
+        // The read is acknowledged in the step that takes it; the answer, or its repeat, follows.
+        write(DataFrame(0x16, 0x01, 0x93, 0x51, {0x41, 0x23, 0xFF, 0x03, 0x00}));
+        Bytes in = received();
+        while (in.size() < 5 + 17 && clock.Elapsed() < 1000) {
+            clock.SleepMs(10);
+            const Bytes more = received();
+            in.insert(in.end(), more.begin(), more.end());
+        }
+        ASSERT_EQ(in.size(), 5u + 17u);
+        EXPECT_EQ(Bytes(in.begin(), in.begin() + 5), AckFrame(0x06, 0x13, 0x01));
+        EXPECT_EQ(in[5], loseFirstAnswer ? 0x02 : 0x16);
+        EXPECT_EQ(in[6], 0x93);
+        write(AckFrame(0x06, 0x81, 0x13));
+        clock.SleepMs(10);
+        write(DataFrame(0x16, 0x01, 0x93, 0x01, {}));
+        clock.SleepMs(10);
+        EXPECT_EQ(sim.WrongToggleRequests(), 0);
+        // The keep-alive's ACK (0), which came in the step that took it, inverts the bit to 1:
+        // one more keep-alive with 0 breaks the rule.
+        write(DataFrame(0x16, 0x01, 0x93, 0x01, {}));
+        clock.SleepMs(10);
+        EXPECT_EQ(sim.WrongToggleRequests(), 1);
+        EXPECT_EQ(sim.WrongToggleAcks(), 0);
+        EXPECT_EQ(sim.ExecutedCount(), 3);
+    }
+}
+
 // ---- Faults ----
 
 TEST_F(SimTest, SilenceThenSuccessAndSilenceForGood) {
@@ -331,6 +628,77 @@ TEST_F(SimTest, NaksThenSuccessAndNaksForGood) {
     EXPECT_EQ(w.proto.GetError(), "Sin respuesta");
     EXPECT_TRUE(w.proto.TimedOut());
     EXPECT_EQ(w.sim.Central().Eeprom(0x0123), 1);
+}
+
+// The periodic faults: every Nth request answered with a NAK, every Nth answer frame's first
+// copy with a wrong CRC. Three writes, a read of 20 bytes (three answers) and one of 3 bytes, each
+// exchange written as its frames in order: from the PC Q (a first transmission), q (a repeat), a
+// (an ACK), n (a NAK); from the panel K (an ACK), N (a NAK), D (an answer), X (an answer with a
+// wrong CRC), d (an answer's repeat).
+TEST(SimPeriodic, NaksAndBadAnswersStrikeEveryNthAndTheirRetriesPass) {
+    using Faults = panelsim::SimFaults;
+    const Bytes group = B({10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29});
+    struct Case {
+        const char* name;
+        std::function<void(Faults&)> set;
+        const char* exchanges;
+        bool done;  // every operation succeeded, every value right
+        std::function<void(Faults&)> beforeLastRead = [](Faults&) {};
+    } cases[] = {
+        // Repeats count: the retry after a NAK is the next request, and passes from N = 2 on
+        // (every 2nd: SimToggle.RepeatsAndPeriodicNaksOnTheWire).
+        {"NAK every 3rd", [](Faults& f) { f.nakEvery = 3; }, "QK QK QNqK QKDaDaDa QNqKDa", true},
+        {"NAK every one", [](Faults& f) { f.nakEvery = 1; }, "QNqNqNqN QNqNqNqN QNqNqNqN QNqNqNqN QNqNqNqN", false},
+        // Only first copies count: the repeat after the PC's NAK is good and not counted.
+        {"bad CRC every 2nd answer", [](Faults& f) { f.badCrcAnswerEvery = 2; }, "QK QK QK QKDaXndaDa QKXnda", true},
+        {"bad CRC every 3rd answer", [](Faults& f) { f.badCrcAnswerEvery = 3; }, "QK QK QK QKDaDaXnda QKDa", true},
+        {"bad CRC on every answer", [](Faults& f) { f.badCrcAnswerEvery = 1; }, "QK QK QK QKXndaXndaXnda QKXnda", true},
+        {"both", [](Faults& f) { f.nakEvery = 4, f.badCrcAnswerEvery = 2; }, "QK QK QK QNqKDaXndaDa QKXnda", true},
+        // A new period counts from when it is set: the last read's answer is the first of it.
+        {"bad CRC every 4th, then every 2nd", [](Faults& f) { f.badCrcAnswerEvery = 4; }, "QK QK QK QKDaDaDa QKDa",
+         true, [](Faults& f) { f.badCrcAnswerEvery = 2; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimWire w;
+        w.sim.Central().SetEeprom(0x0123, B({1, 2, 3}));
+        w.sim.Central().SetEeprom(0x0200, group);
+        const unsigned char values[3] = {0x31, 0x32, 0x33};
+        std::string exchanges;
+        bool done = true;
+        const std::function<bool()> operations[] = {
+            [&] { return w.proto.BuildWrite("01", "0300", false, &values[0], 1, 0) && w.proto.Send(); },
+            [&] { return w.proto.BuildWrite("01", "0310", false, &values[1], 1, 0) && w.proto.Send(); },
+            [&] { return w.proto.BuildWrite("01", "0320", false, &values[2], 1, 0) && w.proto.Send(); },
+            [&] { return w.proto.BuildReadGrup("01", "0200", false, 20) && w.ReadBytes(20) == group; },
+            [&] { return w.proto.BuildRead("01", "0123", false, 3, 0) && w.ReadBytes(3) == B({1, 2, 3}); },
+        };
+        c.set(w.sim.Faults());
+        for (const auto& operation : operations) {
+            if (&operation == &operations[4]) c.beforeLastRead(w.sim.Faults());
+            const std::size_t from = w.sim.Events().size();
+            done = operation() && done;
+            w.Idle(1000);
+            if (!exchanges.empty()) exchanges += ' ';
+            for (std::size_t e = from; e < w.sim.Events().size(); ++e) {
+                const SimEvent& ev = w.sim.Events()[e];
+                const std::uint8_t start = ev.bytes[0];
+                if (ev.kind == SimEvent::ReceivedFrame)
+                    exchanges += start == 0x16 ? 'Q' : start == 0x02 ? 'q' : start == 0x06 ? 'a' : 'n';
+                else if (ev.kind == SimEvent::Sent)
+                    exchanges += start == 0x06                  ? 'K'
+                                 : start == 0x15                ? 'N'
+                                 : start == 0x02                ? 'd'
+                                 : panelsim::Crc(ev.bytes) == 0 ? 'D'
+                                                                : 'X';
+            }
+        }
+        EXPECT_EQ(exchanges, c.exchanges);
+        EXPECT_EQ(done, c.done);
+        const Bytes written = {w.sim.Central().Eeprom(0x0300), w.sim.Central().Eeprom(0x0310), w.sim.Central().Eeprom(0x0320)};
+        EXPECT_EQ(written, c.done ? Bytes(values, values + 3) : Bytes(3, 0xFF));
+        EXPECT_EQ(w.sim.ExecutedCount(), c.done ? 5 : 0);
+    }
 }
 
 TEST_F(SimTest, ACorruptAckIsRepeatedForAndTheWriteHappensOnce) {
@@ -598,6 +966,14 @@ TEST(SimAim, FaultsAfterTheFirstRequestsSpareThemAndAllSentForThem) {
         // Our acknowledgement of the login's answer is not lost: the read's answer is the first
         // frame after the login that asks for one.
         {{"--faults-after", "1", "--lose-acks", "1"}, 4},
+        // The periodic faults count from the first request not held back: the clock write is the
+        // first, the read the third; and the read's first answer is the first answer counted.
+        {{"--faults-after", "1", "--nak-every", "3"}, 4},
+        {{"--faults-after", "3", "--nak-every", "1"}, 4, false},
+        {{"--faults-after", "1", "--bad-crc-every", "1"}, 4},
+        {{"--bad-crc-every", "1"}, 1},
+        // The login's answer is the first, the read's second answer the third.
+        {{"--bad-crc-every", "3"}, 4},
     };
     bool done = false;
     const Exchanges clean = run({}, done);

@@ -4,6 +4,10 @@
 // put a faulty line between the two (`line`, support/faulty_line.h): the PC's bytes go through it
 // before the panel hears them, the panel's (after the rewrite) before they reach the link. A line
 // without rules does nothing.
+//
+// The panel's toggle audit (PanelSim::AuditFromPc, AuditToPc) is fed here, not by the panel's
+// own steps: with what the PC wrote, before the line, and with what reaches the PC, after the
+// line and the rewrite, so that it judges the PC by what the PC really received.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +26,7 @@ public:
     SimService(panelsim::PanelSim& sim, PipeTransport& pipe, VirtualClock& clock) : sim_(sim), pipe_(pipe), clock_(clock) {
         pipe_.PeerEnd().OnArrival([this] { Service(); });
         clock_.OnSleep([this](std::int64_t) { Service(); });
+        sim_.SetAuditFedByStep(false);
     }
     SimService(const SimService&) = delete;
     SimService& operator=(const SimService&) = delete;
@@ -34,6 +39,9 @@ public:
         const std::int64_t now = clock_.Elapsed();
         Bytes in(static_cast<std::size_t>(pipe_.PeerEnd().BytesWaiting()));
         if (!in.empty()) pipe_.PeerEnd().Read(in.data(), static_cast<int>(in.size()));
+        // The PC wrote these after it received what earlier calls delivered, and before what
+        // this call delivers.
+        if (!in.empty()) sim_.AuditFromPc(now, in);
         if (!in.empty()) line.Enter(LineDir::ToPanel, now, in);
         in = line.Deliver(LineDir::ToPanel, now);
         if (heard && !in.empty()) heard(in);
@@ -42,7 +50,10 @@ public:
         line.transitMs = transitMs;
         if (!out.empty()) line.Enter(LineDir::ToPc, now, out);
         out = line.Deliver(LineDir::ToPc, now);
-        if (!out.empty()) pipe_.PeerEnd().Write(out.data(), static_cast<int>(out.size()));
+        if (!out.empty()) {
+            sim_.AuditToPc(now, out);
+            pipe_.PeerEnd().Write(out.data(), static_cast<int>(out.size()));
+        }
         if (sim_.Dropped()) pipe_.Break();
         serving_ = false;
     }

@@ -41,7 +41,8 @@ void Usage(std::FILE* out = stderr) {
                  "  --latency MS        delay before every acknowledgement and answer\n"
                  "  --eeprom ADDR=HEX   put bytes into the EEPROM of the central\n"
                  "  --ram VAR[+IDX]=HEX put bytes into a RAM variable of the central\n"
-                 "  --verbose           print every frame\n"
+                 "  --verbose           print every frame, and each frame of the PC whose\n"
+                 "                      toggle bit breaks the frame layer's rule\n"
                  "%s",
                  panelsim::FaultOptionsHelp().c_str());
 }
@@ -92,6 +93,12 @@ bool LoadInstallation(const std::string& path, const std::string& modelsDir, CIn
         std::fprintf(stderr, "panelsim: %s\n(the models are read from models/ below the working folder"
                              " or --models-dir)\n", error.c_str());
     return ok;
+}
+
+// The toggle audit's verdict, when the simulator stops.
+void PrintWrongToggles(const panelsim::PanelSim& sim) {
+    std::printf("panelsim: wrong toggle bits: %d requests, %d acknowledgements\n", sim.WrongToggleRequests(),
+                sim.WrongToggleAcks());
 }
 
 }  // namespace
@@ -263,6 +270,7 @@ int main(int argc, char** argv) {
         while (!g_stopFlag) panelsim::Serve(master, sim, options);
         if (!linkPath.empty()) ::unlink(linkPath.c_str());
         ::close(master);
+        PrintWrongToggles(sim);
         return 0;
     }
     int port = 0;
@@ -274,5 +282,6 @@ int main(int argc, char** argv) {
     std::printf("panelsim: listening on 127.0.0.1:%d, central at bus address %02lX\n", port, address);
     panelsim::ServeTcp(listener, sim, options);
     ::close(listener);
+    PrintWrongToggles(sim);
     return 0;
 }

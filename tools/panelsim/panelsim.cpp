@@ -131,6 +131,81 @@ void SimComponent::MarkEepromAsFactory() {
     factoryEeprom_ = eeprom_;
 }
 
+// ---- ToggleAudit ----
+
+std::optional<ToggleAudit::Bytes> ToggleAudit::Reader::Take(std::int64_t nowMs, std::uint8_t byte) {
+    if (!frame.empty() && nowMs - lastMs > kPartialMs) frame.clear();  // died of silence
+    lastMs = nowMs;
+    if (frame.empty()) {
+        if (byte == kFirst || byte == kRepeat) {
+            frame.push_back(byte);
+            expected = -1;
+        } else if (byte == kAck || byte == kNak) {
+            frame.push_back(byte);
+            expected = 5;
+        }
+        return std::nullopt;  // anything else between frames is ignored
+    }
+    if (restartInRepeat && frame.size() < 4 && frame[0] == kRepeat && byte == kFirst) {
+        frame.assign(1, kFirst);
+        expected = -1;
+        return std::nullopt;
+    }
+    frame.push_back(byte);
+    if (expected < 0 && frame.size() == 4) expected = DataFrameLength(byte);
+    if (expected < 0 || static_cast<int>(frame.size()) < expected) return std::nullopt;
+    Bytes done;
+    done.swap(frame);
+    return done;
+}
+
+void ToggleAudit::ToPc(std::int64_t nowMs, std::span<const std::uint8_t> bytes) {
+    for (std::uint8_t b : bytes) {
+        std::optional<Bytes> f = toPc_.Take(nowMs, b);
+        if (!f || !CrcOk(*f)) continue;
+        const std::uint8_t dest = (*f)[1] & 0x7F;
+        if ((*f)[0] == kAck || (*f)[0] == kNak) {
+            // An ACK to the broadcast address inverts no PC's bit: no PC has that address.
+            if ((*f)[0] == kAck) toggle_[dest] = !toggle_[dest];
+            continue;
+        }
+        if (dest == kBroadcast) {
+            // Acknowledged (to address 0) only when it comes from address 0; the bit stays.
+            if (((*f)[2] & 0x7F) == 0)
+                for (std::size_t a = 0; a < toggle_.size(); ++a) ackBit_[a] = toggle_[a] ? 1 : 0;
+            continue;
+        }
+        if ((*f)[0] == kFirst) toggle_[dest] = ((*f)[1] & 0x80) != 0;
+        ackBit_[dest] = toggle_[dest] ? 1 : 0;
+        toggle_[dest] = !toggle_[dest];
+    }
+}
+
+std::vector<ToggleAudit::Bytes> ToggleAudit::FromPc(std::int64_t nowMs, std::span<const std::uint8_t> bytes) {
+    std::vector<Bytes> wrong;
+    for (std::uint8_t b : bytes) {
+        std::optional<Bytes> f = fromPc_.Take(nowMs, b);
+        if (!f || !CrcOk(*f)) continue;
+        const std::uint8_t self = (*f)[2] & 0x7F;
+        const bool bit = ((*f)[1] & 0x80) != 0;
+        if ((*f)[0] == kFirst && ((*f)[1] & 0x7F) != kBroadcast && bit != toggle_[self]) {
+            ++wrongRequests_;
+            wrong.push_back(std::move(*f));
+        } else if ((*f)[0] == kAck && ackBit_[self] >= 0 && bit != (ackBit_[self] == 1)) {
+            ++wrongAcks_;
+            wrong.push_back(std::move(*f));
+        }
+    }
+    return wrong;
+}
+
+void ToggleAudit::Reset() {
+    toPc_.frame.clear();
+    fromPc_.frame.clear();
+    toggle_.fill(false);
+    ackBit_.fill(-1);
+}
+
 // ---- PanelSim ----
 
 PanelSim::PanelSim(std::uint8_t centralAddress) : central_(static_cast<std::uint8_t>(centralAddress & 0x7F)) {
@@ -170,8 +245,14 @@ void PanelSim::Reconnect() {
     acked_.reset();
     outbox_.clear();
     lastAccepted_.clear();
+    lastAnswers_.clear();
     toggle_ = false;
     dropped_ = false;
+    audit_.Reset();
+}
+
+void PanelSim::AuditFromPc(std::int64_t nowMs, std::span<const std::uint8_t> bytes) {
+    for (std::vector<std::uint8_t>& f : audit_.FromPc(nowMs, bytes)) Log(nowMs, SimEvent::WrongToggle, std::move(f));
 }
 
 std::vector<std::vector<std::uint8_t>> PanelSim::ReceivedFrames() const {
@@ -198,6 +279,7 @@ std::int64_t PanelSim::NextDueMs() const {
 std::vector<std::uint8_t> PanelSim::Step(std::int64_t nowMs, std::span<const std::uint8_t> input) {
     std::vector<std::uint8_t> out;
     if (dropped_) return out;
+    if (auditFedByStep_) AuditFromPc(nowMs, input);
     if (!rx_.empty() && nowMs - rxLastMs_ > interByteTimeoutMs_) {
         Log(nowMs, SimEvent::DroppedPartial, rx_);
         rx_.clear();
@@ -216,6 +298,7 @@ std::vector<std::uint8_t> PanelSim::Step(std::int64_t nowMs, std::span<const std
             break;
         }
     }
+    if (auditFedByStep_) AuditToPc(nowMs, out);
     return out;
 }
 
@@ -318,15 +401,17 @@ void PanelSim::HandleDataFrame(std::int64_t now, const std::vector<std::uint8_t>
             return;
         }
         lastAccepted_[src] = f;
+        lastAnswers_.erase(src);
         Execute(now, central_, src, f);  // broadcasts are executed and never answered
         return;
     }
     // Requests are counted as they come, over every connection: the first faultsAfter pass
-    // unharmed, and so does everything sent for them.
+    // unharmed, and so does everything sent for them. Repeats count as well.
     passing_ = faults_.faultsAfter > 0;
     if (passing_) --faults_.faultsAfter;
+    const bool nakDue = Periodic(faults_.nakEvery, nakPeriod_, nakCount_);
     if (Strike(faults_.ignoreRequests)) return;
-    if (Strike(faults_.nakRequests)) {
+    if (Strike(faults_.nakRequests) || nakDue) {
         SendAck(now + latencyMs_, kNak, src, dest, toggle_);
         return;
     }
@@ -336,9 +421,19 @@ void PanelSim::HandleDataFrame(std::int64_t now, const std::vector<std::uint8_t>
     const bool toggle = toggle_;
     toggle_ = !toggle_;
     if (duplicate) {
-        // Our acknowledgement got lost: acknowledge again, do not execute twice.
+        // Our acknowledgement got lost: acknowledge again, do not execute twice; and, when the
+        // panel is one that does, send the first transmission's answers again in its place.
         Log(now, SimEvent::Duplicate, f);
         if (wantsAck) SendAck(now + latencyMs_, kAck, src, dest, toggle);
+        auto answered = lastAnswers_.find(src);
+        if (faults_.repeatsAnsweredAgain && answered != lastAnswers_.end() && !answered->second.empty()) {
+            pending_.clear();
+            awaitingAck_ = false;
+            for (TxFrame a : answered->second) {
+                a.notBefore = now + latencyMs_;
+                pending_.push_back(std::move(a));
+            }
+        }
         return;
     }
     lastAccepted_[src] = f;
@@ -364,6 +459,7 @@ void PanelSim::HandleDataFrame(std::int64_t now, const std::vector<std::uint8_t>
             answers.resize(static_cast<std::size_t>(faults_.keepAnswers));
         faults_.keepAnswers = -1;
     }
+    lastAnswers_[src] = answers;  // before a corrupt first copy is chosen: a good frame
     if (!answers.empty() && Strike(faults_.badCrcAnswers)) answers.front().corruptFirst = true;
     for (TxFrame& a : answers) {
         a.notBefore = at;
@@ -560,7 +656,8 @@ void PanelSim::Transmit(std::int64_t now, TxFrame& frame) {
     std::vector<std::uint8_t> bytes = frame.bytes;
     if (frame.attempts > 0) bytes[0] = kRepeat;
     PutCrc(bytes);
-    if (frame.attempts == 0 && frame.corruptFirst) bytes.back() ^= 0x5A;
+    const bool periodic = frame.attempts == 0 && Periodic(faults_.badCrcAnswerEvery, badCrcPeriod_, badCrcCount_);
+    if (frame.attempts == 0 && (frame.corruptFirst || periodic)) bytes.back() ^= 0x5A;
     ++frame.attempts;
     if (Strike(faults_.foreignFrames)) {
         std::vector<std::uint8_t> other = frame.bytes;

@@ -12,14 +12,16 @@
 //
 // It can be told to misbehave (SimFaults): stay silent, NAK, corrupt a CRC, answer late or not at
 // all, repeat an old answer, lose the PC's acknowledgements, talk to another address, send noise,
-// split a frame by a pause, and drop the connection. It can also answer in other forms a panel may
-// use (0xF0 or 0xB1 answers to memory reads, any byte 2 in memory answers, block answers without
-// the block address).
+// split a frame by a pause, and drop the connection, or NAK every Nth request and corrupt every
+// Nth answer's first copy. It can also answer in other forms a panel may use (0xF0 or 0xB1
+// answers to memory reads, any byte 2 in memory answers, block answers without the block address,
+// repeated requests answered again).
 //
 // The toggle bit: one bit for the whole link, kept as the PC's frame layer keeps its own. A data
 // frame for us that starts with 0x16 sets it to the frame's bit 7; a repeat (0x02) leaves it; the
 // acknowledgement carries it; then it inverts. An ACK for us inverts it. Each frame we send
-// carries it as it stands when the frame first goes out; its repeats keep that bit.
+// carries it as it stands when the frame first goes out; its repeats keep that bit. The PC's own
+// bit is audited (ToggleAudit): its frames that break the rule are counted.
 #pragma once
 
 #include <array>
@@ -138,6 +140,21 @@ struct SimFaults {
     int memoryByte2 = -1;
     // Block read (0x44) answers carry no block address in bytes 0-1 (its complement instead).
     bool blockAnswersNoEcho = false;
+    // How a repeated request (start byte 0x02, the same content as the last one accepted from
+    // that PC address) is treated. Never carried out again; false: acknowledged only; true:
+    // acknowledged and answered again, with the answer frames queued for its first transmission
+    // (their toggle bit as it stands when each goes out).
+    bool repeatsAnsweredAgain = false;
+
+    // Periodic faults: like the answer forms they are not counted down but hold until changed;
+    // 0 is off. They count from when they are set, past the requests faultsAfter holds back
+    // (those pass unharmed and are not counted).
+    // Every nakEvery-th request is answered with a NAK and not carried out. Repeats count as
+    // requests, as they do for the faults above, so from 2 on the retry after a NAK passes.
+    int nakEvery = 0;
+    // Every badCrcAnswerEvery-th answer frame goes out with a wrong CRC the first time; its
+    // repeats (after the PC's NAK or its silence) are good.
+    int badCrcAnswerEvery = 0;
 };
 
 // What the simulated panel saw and did, for assertions.
@@ -153,8 +170,70 @@ struct SimEvent {
         Duplicate,       // a repeat of the last executed request: acknowledged again only
         GaveUp,          // an answer frame abandoned after its attempts
         LostAck,         // an acknowledgement from the PC thrown away (lostAcks)
+        WrongToggle,     // a first transmission or an ACK from the PC whose toggle bit breaks
+                         // the frame layer's rule (see ToggleAudit)
     } kind = ReceivedFrame;
     std::vector<std::uint8_t> bytes;
+};
+
+// An audit of the PC's toggle bit: it keeps the bit as the frame layer's rule makes it from the
+// bytes the PC receives, and checks the frames the PC sends against it.
+//
+// The bytes that reach the PC are assembled into frames as the PC's receive state machine does:
+// 0x16 or 0x02 opens a data frame (payload command >> 4, 18 for 0xF0, plus 6 bytes), 0x06 or
+// 0x15 a 5-byte acknowledgement, other bytes between frames are ignored, a 0x16 among the first
+// four bytes of a frame begun with 0x02 starts the frame again, and a partial frame dies after
+// more than kPartialMs without a byte. A frame with a wrong CRC changes nothing. A good one:
+// - a data frame to the broadcast address (0x40) leaves the bit (its acknowledgement, to source
+//   0 only, carries the bit as it stands);
+// - a data frame to an address: a first transmission (0x16) sets the bit to its bit 7, a repeat
+//   (0x02) leaves it; the acknowledgement carries the bit; then the bit inverts, also where no
+//   acknowledgement goes out (the link kinds that acknowledge only frames whose source has
+//   bit 7 set);
+// - an ACK to an address (not the broadcast address) inverts the bit; a NAK leaves it.
+// The PC's address is the source (bits 0-6) of the PC's own frames. The bit is kept for every
+// address a frame names, so a frame that reaches the PC before it sent anything counts for it
+// as well, and a frame for another address changes nothing.
+//
+// The PC's frames are judged when their last byte is seen, against the bit as the bytes that
+// reached the PC before made it: a first transmission (0x16) to an address other than the
+// broadcast address must carry the bit in bit 7 of its destination byte (a wrong request); an
+// ACK must carry in bit 7 of byte 1 the bit the acknowledgement of the last data frame the PC
+// received carries (a wrong acknowledgement; not judged before the PC received one). Repeats
+// (0x02), broadcasts, NAKs and frames with a wrong CRC are not judged.
+class ToggleAudit {
+public:
+    using Bytes = std::vector<std::uint8_t>;
+    static constexpr int kPartialMs = 150;
+
+    ToggleAudit() { ackBit_.fill(-1); }
+    // Bytes that reached the PC at nowMs.
+    void ToPc(std::int64_t nowMs, std::span<const std::uint8_t> bytes);
+    // Bytes the PC sent at nowMs; returns those of its frames whose toggle bit is wrong.
+    std::vector<Bytes> FromPc(std::int64_t nowMs, std::span<const std::uint8_t> bytes);
+    // A new connection: the bit is 0 at both ends again, no frame is open (the counts stay).
+    void Reset();
+
+    int WrongRequests() const { return wrongRequests_; }
+    int WrongAcks() const { return wrongAcks_; }
+
+private:
+    // Cuts one direction's bytes into frames.
+    struct Reader {
+        explicit Reader(bool restart) : restartInRepeat(restart) {}
+        bool restartInRepeat;  // a 0x16 among a 0x02 frame's first four bytes starts it again
+        Bytes frame;
+        int expected = -1;  // the frame's length; -1: not known yet
+        std::int64_t lastMs = 0;
+        // The frame this byte completes, if any.
+        std::optional<Bytes> Take(std::int64_t nowMs, std::uint8_t byte);
+    };
+    Reader toPc_{true};
+    Reader fromPc_{false};
+    std::array<bool, 128> toggle_{};       // by the PC's address
+    std::array<std::int8_t, 128> ackBit_;  // the bit its next ACK must carry; -1: none due
+    int wrongRequests_ = 0;
+    int wrongAcks_ = 0;
 };
 
 class PanelSim {
@@ -199,6 +278,20 @@ public:
     // The good frames received from the PC (data and acknowledgements), in order.
     std::vector<std::vector<std::uint8_t>> ReceivedFrames() const;
     int ExecutedCount() const { return executed_; }
+
+    // The audit of the PC's toggle bit (ToggleAudit). By default Step feeds it with the bytes it
+    // takes (what the PC sent) and the bytes it returns (what the PC receives, when nothing lies
+    // between the two). A host that puts something between them, such as a faulty line, turns
+    // that off and feeds it itself, in the order things happen: the bytes the PC wrote, before
+    // the line, and the bytes that reached the PC, after it. Each wrong frame is also logged
+    // (SimEvent::WrongToggle). Reconnect starts the bit again; the counts go on.
+    void SetAuditFedByStep(bool fed) { auditFedByStep_ = fed; }
+    void AuditFromPc(std::int64_t nowMs, std::span<const std::uint8_t> bytes);
+    void AuditToPc(std::int64_t nowMs, std::span<const std::uint8_t> bytes) { audit_.ToPc(nowMs, bytes); }
+    // First transmissions from the PC whose toggle bit breaks the frame layer's rule.
+    int WrongToggleRequests() const { return audit_.WrongRequests(); }
+    // Acknowledgements from the PC whose toggle bit breaks it.
+    int WrongToggleAcks() const { return audit_.WrongAcks(); }
     // Control codes received (broadcast or addressed), in order.
     const std::vector<int>& ControlCodes() const { return controls_; }
     bool LoggedIn() const { return loggedIn_; }
@@ -239,6 +332,18 @@ private:
         --count;
         return true;
     }
+    // A periodic fault: true on every `every`-th call while not held, counting from when `every`
+    // was last changed (`period` remembers the value the count belongs to).
+    bool Periodic(int every, int& period, int& count) {
+        if (every != period) {
+            period = every;
+            count = 0;
+        }
+        if (Held() || every <= 0) return false;
+        if (++count < every) return false;
+        count = 0;
+        return true;
+    }
     void SendAck(std::int64_t at, std::uint8_t code, std::uint8_t to, std::uint8_t self, bool toggle);
     // Queues bytes to go out at `at`, or once the bytes already queued are out; returns when the
     // last of them goes out.
@@ -261,6 +366,7 @@ private:
     int rxExpected_ = -1;
     std::int64_t rxLastMs_ = 0;
     std::map<std::uint8_t, std::vector<std::uint8_t>> lastAccepted_;  // by PC address
+    std::map<std::uint8_t, std::vector<TxFrame>> lastAnswers_;        // the answers queued for it
 
     // Sending.
     std::deque<TxFrame> pending_;
@@ -271,6 +377,12 @@ private:
     bool toggle_ = false;  // the link's toggle bit (see the top of this file)
     bool dropped_ = false;
     bool passing_ = false;  // the request being served is one of faultsAfter's
+    // The periodic faults' counts, each with the period it counts for.
+    int nakPeriod_ = 0, nakCount_ = 0;
+    int badCrcPeriod_ = 0, badCrcCount_ = 0;
+
+    ToggleAudit audit_;
+    bool auditFedByStep_ = true;
 
     std::vector<SimEvent> events_;
     std::vector<int> controls_;

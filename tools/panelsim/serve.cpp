@@ -103,7 +103,13 @@ void Serve(int fd, PanelSim& sim, const ServeOptions& options) {
             input.assign(buffer.begin(), buffer.begin() + n);
             if (options.verbose) std::printf("%lld <- %s\n", static_cast<long long>(SteadyMs()), Hex(input).c_str());
         }
+        const std::size_t seen = sim.Events().size();
         std::vector<std::uint8_t> output = sim.Step(SteadyMs(), input);
+        if (options.verbose)
+            for (std::size_t e = seen; e < sim.Events().size(); ++e)
+                if (sim.Events()[e].kind == SimEvent::WrongToggle)
+                    std::printf("%lld wrong toggle bit: %s\n", static_cast<long long>(sim.Events()[e].timeMs),
+                                Hex(sim.Events()[e].bytes).c_str());
         if (!output.empty()) {
             if (options.verbose) std::printf("%lld -> %s\n", static_cast<long long>(SteadyMs()), Hex(output).c_str());
             if (!WriteAll(fd, output)) return;
@@ -163,6 +169,9 @@ const FaultOptionRow kFaultOptions[] = {
      SET(f.memoryByte2 = static_cast<int>(n))},
     {"--block-answers-no-echo", nullptr, 0, 0, "block read answers without the block address",
      SET(f.blockAnswersNoEcho = true)},
+    {"--repeats-answered-again", nullptr, 0, 0,
+     "answer a repeated request (start byte 02) again with\nits first answers; it is still not carried out again",
+     SET(f.repeatsAnsweredAgain = true)},
     {nullptr, nullptr, 0, 0,
      "faults (each strikes the next N times, counted from the start, or from\n--faults-after, over every connection; they can be combined):",
      nullptr},
@@ -211,6 +220,15 @@ const FaultOptionRow kFaultOptions[] = {
     {"--drop-after-bytes", "N", 10, kMaxCount,
      "drop the connection after N bytes of the next frame\nthe panel sends",
      SET(f.dropAfterBytes = static_cast<int>(n))},
+    {nullptr, nullptr, 0, 0,
+     "periodic faults (they hold while the simulator runs, counted from the start\nor from --faults-after):",
+     nullptr},
+    {"--nak-every", "N", 10, kMaxCount,
+     "answer every Nth request with a NAK and do not carry it\nout (repeats count: from 2 on the retry passes)",
+     SET(f.nakEvery = static_cast<int>(n))},
+    {"--bad-crc-every", "N", 10, kMaxCount,
+     "send every Nth answer frame with a wrong CRC the first\ntime (its repeat is good)",
+     SET(f.badCrcAnswerEvery = static_cast<int>(n))},
 };
 
 #undef SET
