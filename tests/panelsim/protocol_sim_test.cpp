@@ -358,16 +358,19 @@ TEST(SimToggle, RepeatsAndPeriodicNaksOnTheWire) {
          2, 2},
         {"repeats answered again", [](panelsim::SimFaults& f) { f.repeatsAnsweredAgain = true; },
          {
+             // The PC takes the ACK (its bit 1) and the answer (1, acknowledged with 1, then 0),
+             // but its repeat of the read had gone out already.
              {0, read(0x16, 0x01), cat(AckFrame(0x06, 0x10, 0x01), answer(0x16, 0x90))},
-             // ACK 1, then the answer anew with the bit inverted after that ACK (0).
-             {100, read(0x02, 0x01), cat(AckFrame(0x06, 0x90, 0x01), answer(0x16, 0x10))},
-             // The PC: 1 after the ACK; the answer sets 0, the ACK carries 0, then 1.
-             {120, AckFrame(0x06, 0x01, 0x10), {}},
-             // Nothing is left to repeat: the first answer was abandoned.
+             {50, AckFrame(0x06, 0x81, 0x10), {}},
+             // The repeat leaves the panel's bit (0 after the PC's ACK): ACK 0, then the answer
+             // anew with 1.
+             {100, read(0x02, 0x01), cat(AckFrame(0x06, 0x10, 0x01), answer(0x16, 0x90))},
+             // The PC: 1 after the ACK; the answer sets 1, the ACK carries 1, then 0.
+             {120, AckFrame(0x06, 0x81, 0x10), {}},
              {400, {}, {}},
-             // The write with bit 1: ACK 1; its repeat: ACK 0, and no answer (it has none).
-             {420, write(0x16, 0x81), AckFrame(0x06, 0x90, 0x01)},
-             {440, write(0x02, 0x81), AckFrame(0x06, 0x10, 0x01)},
+             // The write with bit 0: ACK 0; its repeat: ACK 1, and no answer (it has none).
+             {420, write(0x16, 0x01), AckFrame(0x06, 0x10, 0x01)},
+             {440, write(0x02, 0x01), AckFrame(0x06, 0x90, 0x01)},
              {2000, {}, {}},
          },
          2, 2},
@@ -475,6 +478,11 @@ TEST(SimAudit, ThePcsToggleBitIsJudgedByWhatItReceived) {
          {{ToPc, answer(0x16, 1)}, {FromPc, pcAck(1)}, {ToPc, answer(0x02, 1)}, {FromPc, pcAck(1), true},
           {FromPc, request(0x16, 1)}},
          0, 1},
+        // Both reach the PC before it reads the first: each of its ACKs answers its own frame.
+        {"two answers before our first ACK",
+         {{ToPc, cat(answer(0x16, 0), answer(0x16, 1))}, {FromPc, pcAck(0)}, {FromPc, pcAck(1)},
+          {FromPc, request(0x16, 0)}},
+         0, 0},
         {"our broadcast is not judged",
          {{ToPc, panelAck(0)}, {FromPc, DataFrame(0x16, 0x40, 0x13, 0x10, {0x09})}}, 0, 0},
         {"a broadcast from address 0 leaves the bit; our ACK to address 0 carries it",
@@ -549,8 +557,8 @@ TEST(SimAudit, ThePcsToggleBitIsJudgedByWhatItReceived) {
     }
 }
 
-// In-process, the service feeds the audit with what the PC wrote and with what the line let
-// through to it, in the order they happened. The test plays the PC (0x13) by hand; the line loses
+// In-process, the service feeds the audit with what the PC wrote and with what the PC read of
+// what the line let through to it, in the order they happened. The test plays the PC (0x13) by hand; the line loses
 // the answer's first copy in one run. Either way the PC's bit is 1 after the panel's ACK (0);
 // the answer (1) sets 1, or its repeat (02) leaves it; the PC's ACK carries 1; the bit inverts;
 // the next request carries 0.
@@ -585,14 +593,21 @@ TEST(SimAudit, TheServiceJudgesThePcByWhatReachedIt) {
         clock.SleepMs(10);
         write(DataFrame(0x16, 0x01, 0x93, 0x01, {}));
         clock.SleepMs(10);
-        EXPECT_EQ(sim.WrongToggleRequests(), 0);
-        // The keep-alive's ACK (0), which came in the step that took it, inverts the bit to 1:
-        // one more keep-alive with 0 breaks the rule.
+        // The keep-alive's ACK (0) waits unread: one more keep-alive with 0 keeps the rule.
         write(DataFrame(0x16, 0x01, 0x93, 0x01, {}));
+        clock.SleepMs(10);
+        EXPECT_EQ(sim.WrongToggleRequests(), 0);
+        // Both ACKs (0) read: the bit is 1 after the first, 0 again after the second; a keep-alive
+        // with 1 breaks the rule.
+        const Bytes ack = AckFrame(0x06, 0x13, 0x01);
+        Bytes acks = ack;
+        acks.insert(acks.end(), ack.begin(), ack.end());
+        EXPECT_EQ(received(), acks);
+        write(DataFrame(0x16, 0x81, 0x93, 0x01, {}));
         clock.SleepMs(10);
         EXPECT_EQ(sim.WrongToggleRequests(), 1);
         EXPECT_EQ(sim.WrongToggleAcks(), 0);
-        EXPECT_EQ(sim.ExecutedCount(), 3);
+        EXPECT_EQ(sim.ExecutedCount(), 4);
     }
 }
 

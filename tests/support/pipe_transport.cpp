@@ -28,6 +28,7 @@ int PipeTransport::End::Read(unsigned char* buffer, int maximum) {
     int n = static_cast<int>(std::min<std::size_t>(inbox_.size(), static_cast<std::size_t>(maximum)));
     std::copy_n(inbox_.begin(), n, buffer);
     inbox_.erase(inbox_.begin(), inbox_.begin() + n);
+    if (read_) read_(buffer, n);
     return n;
 }
 

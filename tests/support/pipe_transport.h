@@ -26,6 +26,8 @@ public:
         // Called after bytes arrived at this end (written by the other end). The hook may write
         // back through this end.
         void OnArrival(std::function<void()> hook) { arrival_ = std::move(hook); }
+        // Called with the bytes the user of this end read, as it reads them.
+        void OnRead(std::function<void(const unsigned char*, int)> hook) { read_ = std::move(hook); }
         // Called when the user of this end closes it (a modem drops its call, as when the
         // serial port closes and DTR falls).
         void OnClose(std::function<void()> hook) { close_ = std::move(hook); }
@@ -44,6 +46,7 @@ public:
         End* peer_ = nullptr;
         std::deque<unsigned char> inbox_;
         std::function<void()> arrival_;
+        std::function<void(const unsigned char*, int)> read_;
         std::function<void()> close_;
         bool failClose_ = false;
         int closes_ = 0;

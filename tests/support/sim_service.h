@@ -6,12 +6,15 @@
 // without rules does nothing.
 //
 // The panel's toggle audit (PanelSim::AuditFromPc, AuditToPc) is fed here, not by the panel's
-// own steps: with what the PC wrote, before the line, and with what reaches the PC, after the
-// line and the rewrite, so that it judges the PC by what the PC really received.
+// own steps: with what the PC wrote, before the line; with what reached the PC, after the line and
+// the rewrite; and with how much of it the PC read, as it reads it. So each frame of the PC is
+// judged by what the PC had received when it sent it. A close of the PC's link starts its bit
+// again.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "panelsim.h"
@@ -26,7 +29,9 @@ public:
     SimService(panelsim::PanelSim& sim, PipeTransport& pipe, VirtualClock& clock) : sim_(sim), pipe_(pipe), clock_(clock) {
         pipe_.PeerEnd().OnArrival([this] { Service(); });
         clock_.OnSleep([this](std::int64_t) { Service(); });
-        sim_.SetAuditFedByStep(false);
+        sim_.FeedAuditFromHost();
+        pipe_.LinkEnd().OnClose([this] { sim_.AuditLinkClosed(); });
+        pipe_.LinkEnd().OnRead([this](const unsigned char*, int n) { sim_.AuditPcRead(static_cast<std::size_t>(n)); });
     }
     SimService(const SimService&) = delete;
     SimService& operator=(const SimService&) = delete;
@@ -58,13 +63,15 @@ public:
         serving_ = false;
     }
 
-    // A new line: nothing in flight, nothing waiting at either end.
+    // A new line: nothing in flight, nothing waiting at either end; the PC's toggle bit starts
+    // again, as on a new connection.
     void Clear() {
         line.Clear();
         for (PipeTransport::End* end : {&pipe_.LinkEnd(), &pipe_.PeerEnd()}) {
             Bytes junk(static_cast<std::size_t>(end->BytesWaiting()));
             if (!junk.empty()) end->Read(junk.data(), static_cast<int>(junk.size()));
         }
+        sim_.AuditLinkClosed();
     }
 
     std::function<void(const Bytes&)> heard;     // the bytes the panel received

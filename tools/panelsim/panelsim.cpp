@@ -161,24 +161,43 @@ std::optional<ToggleAudit::Bytes> ToggleAudit::Reader::Take(std::int64_t nowMs, 
 
 void ToggleAudit::ToPc(std::int64_t nowMs, std::span<const std::uint8_t> bytes) {
     for (std::uint8_t b : bytes) {
-        std::optional<Bytes> f = toPc_.Take(nowMs, b);
-        if (!f || !CrcOk(*f)) continue;
-        const std::uint8_t dest = (*f)[1] & 0x7F;
-        if ((*f)[0] == kAck || (*f)[0] == kNak) {
-            // An ACK to the broadcast address inverts no PC's bit: no PC has that address.
-            if ((*f)[0] == kAck) toggle_[dest] = !toggle_[dest];
-            continue;
-        }
-        if (dest == kBroadcast) {
-            // Acknowledged (to address 0) only when it comes from address 0; the bit stays.
-            if (((*f)[2] & 0x7F) == 0)
-                for (std::size_t a = 0; a < toggle_.size(); ++a) ackBit_[a] = toggle_[a] ? 1 : 0;
-            continue;
-        }
-        if ((*f)[0] == kFirst) toggle_[dest] = ((*f)[1] & 0x80) != 0;
-        ackBit_[dest] = toggle_[dest] ? 1 : 0;
-        toggle_[dest] = !toggle_[dest];
+        ++reached_;
+        if (std::optional<Bytes> f = toPc_.Take(nowMs, b)) arrived_.push_back(Arrived{std::move(*f), reached_});
     }
+    if (!readsReported_) read_ = reached_;
+    TakeRead();
+}
+
+void ToggleAudit::PcRead(std::size_t count) {
+    read_ = std::min(reached_, read_ + count);
+    TakeRead();
+}
+
+void ToggleAudit::TakeRead() {
+    while (!arrived_.empty() && arrived_.front().endsAt <= read_) {
+        Take(arrived_.front().frame);
+        arrived_.pop_front();
+    }
+}
+
+void ToggleAudit::Take(const Bytes& f) {
+    if (!CrcOk(f)) return;
+    const std::uint8_t dest = f[1] & 0x7F;
+    if (f[0] == kAck || f[0] == kNak) {
+        // An ACK to the broadcast address inverts no PC's bit: no PC has that address.
+        if (f[0] == kAck) toggle_[dest] = !toggle_[dest];
+        return;
+    }
+    const bool wanted = (f[2] & 0x80) != 0;
+    if (dest == kBroadcast) {
+        // Acknowledged (to address 0) only when it comes from address 0; the bit stays.
+        if ((f[2] & 0x7F) == 0 && wanted)
+            for (std::size_t a = 0; a < toggle_.size(); ++a) acksDue_[a].push_back(toggle_[a]);
+        return;
+    }
+    if (f[0] == kFirst) toggle_[dest] = (f[1] & 0x80) != 0;
+    if (wanted) acksDue_[dest].push_back(toggle_[dest]);
+    toggle_[dest] = !toggle_[dest];
 }
 
 std::vector<ToggleAudit::Bytes> ToggleAudit::FromPc(std::int64_t nowMs, std::span<const std::uint8_t> bytes) {
@@ -191,9 +210,13 @@ std::vector<ToggleAudit::Bytes> ToggleAudit::FromPc(std::int64_t nowMs, std::spa
         if ((*f)[0] == kFirst && ((*f)[1] & 0x7F) != kBroadcast && bit != toggle_[self]) {
             ++wrongRequests_;
             wrong.push_back(std::move(*f));
-        } else if ((*f)[0] == kAck && ackBit_[self] >= 0 && bit != (ackBit_[self] == 1)) {
-            ++wrongAcks_;
-            wrong.push_back(std::move(*f));
+        } else if ((*f)[0] == kAck && !acksDue_[self].empty()) {
+            const bool due = acksDue_[self].front();
+            acksDue_[self].pop_front();
+            if (bit != due) {
+                ++wrongAcks_;
+                wrong.push_back(std::move(*f));
+            }
         }
     }
     return wrong;
@@ -203,7 +226,9 @@ void ToggleAudit::Reset() {
     toPc_.frame.clear();
     fromPc_.frame.clear();
     toggle_.fill(false);
-    ackBit_.fill(-1);
+    for (std::deque<bool>& due : acksDue_) due.clear();
+    arrived_.clear();
+    read_ = reached_;
 }
 
 // ---- PanelSim ----

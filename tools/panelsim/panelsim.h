@@ -197,18 +197,25 @@ struct SimEvent {
 //
 // The PC's frames are judged when their last byte is seen, against the bit as the bytes that
 // reached the PC before made it: a first transmission (0x16) to an address other than the
-// broadcast address must carry the bit in bit 7 of its destination byte (a wrong request); an
-// ACK must carry in bit 7 of byte 1 the bit the acknowledgement of the last data frame the PC
-// received carries (a wrong acknowledgement; not judged before the PC received one). Repeats
-// (0x02), broadcasts, NAKs and frames with a wrong CRC are not judged.
+// broadcast address must carry the bit in bit 7 of its destination byte (a wrong request). The
+// PC acknowledges the data frames it receives in their order, each whenever it gets to read it:
+// every good data frame that wants one (source bit 7 set) leaves the bit its acknowledgement must
+// carry in a queue, and each ACK the PC sends is judged against the oldest one left (a wrong
+// acknowledgement; not judged when none is left). Repeats (0x02), broadcasts, NAKs and frames
+// with a wrong CRC are not judged.
 class ToggleAudit {
 public:
     using Bytes = std::vector<std::uint8_t>;
     static constexpr int kPartialMs = 150;
 
-    ToggleAudit() { ackBit_.fill(-1); }
-    // Bytes that reached the PC at nowMs.
+    ToggleAudit() = default;
+    // Bytes that reached the PC at nowMs. They are cut into frames by the line's timing; a frame
+    // counts once the PC has read its last byte (at once, unless reads are reported).
     void ToPc(std::int64_t nowMs, std::span<const std::uint8_t> bytes);
+    // From now on the host tells how many of the bytes that reached the PC it has read (PcRead):
+    // a frame the PC has not read yet cannot move its bit.
+    void ReportReads() { readsReported_ = true; }
+    void PcRead(std::size_t count);
     // Bytes the PC sent at nowMs; returns those of its frames whose toggle bit is wrong.
     std::vector<Bytes> FromPc(std::int64_t nowMs, std::span<const std::uint8_t> bytes);
     // A new connection: the bit is 0 at both ends again, no frame is open (the counts stay).
@@ -228,10 +235,23 @@ private:
         // The frame this byte completes, if any.
         std::optional<Bytes> Take(std::int64_t nowMs, std::uint8_t byte);
     };
+    // Applies a frame that reached the PC and was read.
+    void Take(const Bytes& frame);
+    void TakeRead();
+
     Reader toPc_{true};
     Reader fromPc_{false};
+    // Frames that reached the PC, not read yet, with the count of bytes up to their end.
+    struct Arrived {
+        Bytes frame;
+        std::uint64_t endsAt = 0;
+    };
+    std::deque<Arrived> arrived_;
+    std::uint64_t reached_ = 0;  // bytes that reached the PC
+    std::uint64_t read_ = 0;     // of them, read by the PC
+    bool readsReported_ = false;
     std::array<bool, 128> toggle_{};       // by the PC's address
-    std::array<std::int8_t, 128> ackBit_;  // the bit its next ACK must carry; -1: none due
+    std::array<std::deque<bool>, 128> acksDue_;  // by the PC's address: the bits its next ACKs carry
     int wrongRequests_ = 0;
     int wrongAcks_ = 0;
 };
@@ -281,13 +301,20 @@ public:
 
     // The audit of the PC's toggle bit (ToggleAudit). By default Step feeds it with the bytes it
     // takes (what the PC sent) and the bytes it returns (what the PC receives, when nothing lies
-    // between the two). A host that puts something between them, such as a faulty line, turns
-    // that off and feeds it itself, in the order things happen: the bytes the PC wrote, before
-    // the line, and the bytes that reached the PC, after it. Each wrong frame is also logged
+    // between the two, taken as read at once). A host that puts something between them, such as
+    // a faulty line, and that sees the PC read, feeds it itself (FeedAuditFromHost), in the order
+    // things happen: the bytes the PC wrote, before the line; the bytes that reached the PC,
+    // after it; and how many of them the PC read. Each wrong frame is also logged
     // (SimEvent::WrongToggle). Reconnect starts the bit again; the counts go on.
-    void SetAuditFedByStep(bool fed) { auditFedByStep_ = fed; }
+    void FeedAuditFromHost() {
+        auditFedByStep_ = false;
+        audit_.ReportReads();
+    }
     void AuditFromPc(std::int64_t nowMs, std::span<const std::uint8_t> bytes);
     void AuditToPc(std::int64_t nowMs, std::span<const std::uint8_t> bytes) { audit_.ToPc(nowMs, bytes); }
+    void AuditPcRead(std::size_t count) { audit_.PcRead(count); }
+    // The PC closed its link: its bit starts at 0 at its next connect (the counts go on).
+    void AuditLinkClosed() { audit_.Reset(); }
     // First transmissions from the PC whose toggle bit breaks the frame layer's rule.
     int WrongToggleRequests() const { return audit_.WrongRequests(); }
     // Acknowledgements from the PC whose toggle bit breaks it.
