@@ -154,184 +154,242 @@ TEST_P(FaultTest, AReadAfterAnUnansweredOneTakesOnlyWhatThePanelHoldsNow) {
     }
 }
 
-// Every operation of the program against the panel answering in the run's form: each succeeds
-// and every value taken equals what the panel holds.
+// A whole session with every operation of the program against the panel answering in the run's
+// form, on a clean line and against a panel that refuses every 7th request and damages the first
+// copy of every 5th answer, treating a repeated request either way: each operation succeeds and
+// every value taken equals what the panel holds.
 TEST_P(FaultTest, EveryOperationTakesThePanelsValues) {
-    panelsim::SimComponent& panel = sim.Central();
-    CEstat& estat = Central().GetEstat();
-    const TreeItemId centralItem = ItemOf([this](const CTreeIndex& index, TreeItemId i) {
-        return index.GetKind(i) == TreeNodeComponent && index.GetComponent(i) == &Central();
-    });
-    const TreeItemId accessItem = ItemOf([this](const CTreeIndex& index, TreeItemId i) {
-        return index.GetGrup(i) == Central().FindGrup("G01");
-    });
-    const TreeItemId tableItem = ItemOf([this](const CTreeIndex& index, TreeItemId i) {
-        return index.GetGrupFlash(i) == Table();
-    });
-    auto expectCodes = [this](CGrup* grup, std::uint8_t address) {
-        ForEachCode(grup, address, [](CCodi& codi, const Bytes& held) { EXPECT_EQ(BytesOf(codi), held) << "code " << codi.GetId(); });
-    };
-
-    // Connect with login, on TCP/IP.
-    ASSERT_TRUE(core->Disconnect()) << core->GetLastError();
-    CDades& dades = core->GetInstalacio().GetDades();
-    dades.SetTipusConexio(ConexioTcpIp);
-    dades.SetIpDest("127.0.0.1");
-    dades.SetIpPort(4000);
-    ASSERT_TRUE(core->GetConexio().AttachTransport(&pipe.LinkEnd()));
-    ASSERT_TRUE(core->Connect()) << core->GetLastError();
-    EXPECT_TRUE(sim.LoggedIn());
-
-    // Receive the whole central.
-    ResetValues();
-    ASSERT_TRUE(core->Receive(centralItem)) << core->GetLastError();
-    expectCodes(Central().GetRootGrup(), 0x01);
-    ExpectOnlyPanelValues(kUsers);
-    ExpectOnlyPanelValues(kSingle);
-
-    // Send, then verify: equal, then a difference in the panel.
-    Single()->SetValue("1357");
-    for (int i = 0; i < Users()->GetCodiCount(); ++i) Users()->GetCodi(i)->SetValue(Hex2(i + 1) + "67");
-    ASSERT_TRUE(core->Send(accessItem)) << core->GetLastError();
-    userTail_ = 0x67;
-    ExpectOnlyPanelValues(kSingle);
-    for (int i = 0; i < Users()->GetCodiCount(); ++i)
-        EXPECT_EQ(panel.EepromBytes(static_cast<std::uint32_t>(0x10 + 2 * i), 2), (Bytes{static_cast<std::uint8_t>(i + 1), 0x67}))
-            << "user " << i;
-    ASSERT_TRUE(core->Verify(accessItem)) << core->GetLastError();
-    FillUsers(0x68);
-    EXPECT_FALSE(core->Verify(accessItem));
-    EXPECT_EQ(core->GetLastError().rfind("Diferencias verificando el código ", 0), 0u) << core->GetLastError();
-
-    // The status read: status, clock, event pointer; the measures, outputs, relays and radio.
-    panel.status = {0x81, 0, 0x02, 0, 0x10, 0, 0x05, 0x40, 0, 0};
-    panel.SetRam(0x0003, 0, Bytes{11, 22, 33, 4, 5, 26});
-    estat.SetEventPointer(3);
-    ASSERT_TRUE(core->ReceiveStatus(false)) << core->GetLastError();
-    EXPECT_EQ(estat.GetAreaStatus(), 0x05);
-    EXPECT_EQ(estat.GetPanelStatus(), 0x40);
-    EXPECT_TRUE(estat.IsZoneDetect(0));
-    EXPECT_TRUE(estat.IsZoneOmit(4));
-    EXPECT_EQ(Bytes(estat.GetClock().begin(), estat.GetClock().end()), (Bytes{11, 22, 33, 4, 5, 26}));
-    EXPECT_EQ(estat.GetEventPointer(), 8 + kRecords);
-    struct Reading {
+    using Faults = panelsim::SimFaults;
+    const struct Panel {
         const char* name;
-        std::uint16_t variable;
-        int count;
-        CMesura* (CEstat::*find)(int) const;
-        std::function<bool()> read;
-    } readings[] = {
-        {"measures", 0x0010, estat.GetMesuraCount(), &CEstat::FindMesura, [this] { return core->ReceiveMesures(); }},
-        {"outputs", 0x0006, estat.GetOutputCount(), &CEstat::FindOutput, [this] { return core->ReceiveOutputs(); }},
-        {"relays", 0x0032, estat.GetRelayCount(), &CEstat::FindRelay, [this] { return core->ReceiveRelays(); }},
+        std::function<void(Faults&)> set;
+        bool faulty;
+    } panels[] = {
+        {"a clean line", [](Faults&) {}, false},
+        {"NAK every 7th request, every 5th answer damaged, repeats acknowledged only",
+         [](Faults& f) { f.nakEvery = 7, f.badCrcAnswerEvery = 5; }, true},
+        {"NAK every 7th request, every 5th answer damaged, repeats answered again",
+         [](Faults& f) { f.nakEvery = 7, f.badCrcAnswerEvery = 5, f.repeatsAnsweredAgain = true; }, true},
     };
-    for (const Reading& r : readings) {
-        SCOPED_TRACE(r.name);
-        ASSERT_GT(r.count, 0);
-        Bytes held;
-        for (int i = 0; i < r.count; ++i) held.push_back(static_cast<std::uint8_t>(0x31 + 3 * i));
-        panel.SetRam(r.variable, 0, held);
-        ASSERT_TRUE(r.read()) << core->GetLastError();
-        for (int i = 0; i < r.count; ++i) {
-            const CMesura* m = (estat.*r.find)(i);
-            if (m) {
-                EXPECT_EQ(m->GetRaw(), held[static_cast<std::size_t>(i)]) << "offset " << i;
+    // The NAKs the panel sent and the damaged frames it got NAKs for.
+    const auto naks = [this] {
+        return std::count_if(sim.Events().begin(), sim.Events().end(), [](const panelsim::SimEvent& e) {
+            return (e.kind == panelsim::SimEvent::Sent || e.kind == panelsim::SimEvent::ReceivedFrame) && !e.bytes.empty() && e.bytes[0] == 0x15;
+        });
+    };
+    const auto runSession = [&] {
+        panelsim::SimComponent& panel = sim.Central();
+        CEstat& estat = Central().GetEstat();
+        const TreeItemId centralItem = ItemOf([this](const CTreeIndex& index, TreeItemId i) {
+            return index.GetKind(i) == TreeNodeComponent && index.GetComponent(i) == &Central();
+        });
+        const TreeItemId accessItem = ItemOf([this](const CTreeIndex& index, TreeItemId i) {
+            return index.GetGrup(i) == Central().FindGrup("G01");
+        });
+        const TreeItemId tableItem = ItemOf([this](const CTreeIndex& index, TreeItemId i) {
+            return index.GetGrupFlash(i) == Table();
+        });
+        auto expectCodes = [this](CGrup* grup, std::uint8_t address) {
+            ForEachCode(grup, address, [](CCodi& codi, const Bytes& held) { EXPECT_EQ(BytesOf(codi), held) << "code " << codi.GetId(); });
+        };
+
+        // Connect with login, on TCP/IP.
+        ASSERT_TRUE(core->Disconnect()) << core->GetLastError();
+        CDades& dades = core->GetInstalacio().GetDades();
+        dades.SetTipusConexio(ConexioTcpIp);
+        dades.SetIpDest("127.0.0.1");
+        dades.SetIpPort(4000);
+        ASSERT_TRUE(core->GetConexio().AttachTransport(&pipe.LinkEnd()));
+        ASSERT_TRUE(core->Connect()) << core->GetLastError();
+        EXPECT_TRUE(sim.LoggedIn());
+
+        // Receive the whole central.
+        ResetValues();
+        ASSERT_TRUE(core->Receive(centralItem)) << core->GetLastError();
+        expectCodes(Central().GetRootGrup(), 0x01);
+        ExpectOnlyPanelValues(kUsers);
+        ExpectOnlyPanelValues(kSingle);
+
+        // Send, then verify: equal, then a difference in the panel.
+        Single()->SetValue("1357");
+        for (int i = 0; i < Users()->GetCodiCount(); ++i) Users()->GetCodi(i)->SetValue(Hex2(i + 1) + "67");
+        ASSERT_TRUE(core->Send(accessItem)) << core->GetLastError();
+        userTail_ = 0x67;
+        ExpectOnlyPanelValues(kSingle);
+        for (int i = 0; i < Users()->GetCodiCount(); ++i)
+            EXPECT_EQ(panel.EepromBytes(static_cast<std::uint32_t>(0x10 + 2 * i), 2), (Bytes{static_cast<std::uint8_t>(i + 1), 0x67}))
+                << "user " << i;
+        ASSERT_TRUE(core->Verify(accessItem)) << core->GetLastError();
+        FillUsers(0x68);
+        EXPECT_FALSE(core->Verify(accessItem));
+        EXPECT_EQ(core->GetLastError().rfind("Diferencias verificando el código ", 0), 0u) << core->GetLastError();
+
+        // The status read: status, clock, event pointer; the measures, outputs, relays and radio.
+        panel.status = {0x81, 0, 0x02, 0, 0x10, 0, 0x05, 0x40, 0, 0};
+        panel.SetRam(0x0003, 0, Bytes{11, 22, 33, 4, 5, 26});
+        estat.SetEventPointer(3);
+        ASSERT_TRUE(core->ReceiveStatus(false)) << core->GetLastError();
+        EXPECT_EQ(estat.GetAreaStatus(), 0x05);
+        EXPECT_EQ(estat.GetPanelStatus(), 0x40);
+        EXPECT_TRUE(estat.IsZoneDetect(0));
+        EXPECT_TRUE(estat.IsZoneOmit(4));
+        EXPECT_EQ(Bytes(estat.GetClock().begin(), estat.GetClock().end()), (Bytes{11, 22, 33, 4, 5, 26}));
+        EXPECT_EQ(estat.GetEventPointer(), 8 + kRecords);
+        struct Reading {
+            const char* name;
+            std::uint16_t variable;
+            int count;
+            CMesura* (CEstat::*find)(int) const;
+            std::function<bool()> read;
+        } readings[] = {
+            {"measures", 0x0010, estat.GetMesuraCount(), &CEstat::FindMesura, [this] { return core->ReceiveMesures(); }},
+            {"outputs", 0x0006, estat.GetOutputCount(), &CEstat::FindOutput, [this] { return core->ReceiveOutputs(); }},
+            {"relays", 0x0032, estat.GetRelayCount(), &CEstat::FindRelay, [this] { return core->ReceiveRelays(); }},
+        };
+        for (const Reading& r : readings) {
+            SCOPED_TRACE(r.name);
+            ASSERT_GT(r.count, 0);
+            Bytes held;
+            for (int i = 0; i < r.count; ++i) held.push_back(static_cast<std::uint8_t>(0x31 + 3 * i));
+            panel.SetRam(r.variable, 0, held);
+            ASSERT_TRUE(r.read()) << core->GetLastError();
+            for (int i = 0; i < r.count; ++i) {
+                const CMesura* m = (estat.*r.find)(i);
+                if (m) {
+                    EXPECT_EQ(m->GetRaw(), held[static_cast<std::size_t>(i)]) << "offset " << i;
+                }
             }
         }
+        if (estat.GetRadioZoneCount() >= 2) {
+            estat.SetRadioFlags(Bytes(static_cast<std::size_t>(estat.GetRadioZoneCount() / 2), 0x00));
+            panel.SetRam(0x0016, 0, Bytes(static_cast<std::size_t>(estat.GetRadioZoneCount() / 2), 0xFF));
+            ASSERT_TRUE(core->ReceiveRadio()) << core->GetLastError();
+            for (int zone = 0; zone < estat.GetRadioZoneCount(); ++zone)
+                EXPECT_TRUE(estat.GetRadioFlag0(zone) && estat.GetRadioFlag3(zone)) << "radio zone " << zone;
+        }
+
+        // Commands: arm, bypass, output and relay, phone test.
+        ASSERT_TRUE(core->SendAreaCommand(0x02, true)) << core->GetLastError();
+        EXPECT_EQ(panel.status[6], 0x07);
+        EXPECT_EQ(estat.GetAreaStatus(), 0x07);
+        const Bytes mask{0x01, 0x00};
+        ASSERT_TRUE(core->SendZoneCommand(mask, 16)) << core->GetLastError();
+        EXPECT_EQ(panel.status[4], 0x11);
+        EXPECT_TRUE(estat.IsZoneOmit(0));
+        // A bypass of a zone another keypad bypassed meanwhile (the record does not know yet) leaves
+        // it bypassed: the command reads the panel first. Restoring two zones restores both.
+        panel.status[4] |= 0x02;
+        ASSERT_TRUE(core->SendZoneBypass({false, true}, true)) << core->GetLastError();
+        EXPECT_EQ(panel.status[4], 0x13);
+        ASSERT_TRUE(core->SendZoneBypass({true, true}, false)) << core->GetLastError();
+        EXPECT_EQ(panel.status[4], 0x10);
+        EXPECT_FALSE(estat.IsZoneOmit(0) || estat.IsZoneOmit(1));
+        ASSERT_TRUE(core->SendOutputCommand(1, true)) << core->GetLastError();
+        ASSERT_TRUE(core->SendRelayCommand(0, false)) << core->GetLastError();
+        EXPECT_EQ(panel.Ram(0x0006, 1), 1);
+        EXPECT_EQ(panel.Ram(0x0032, 0), 0);
+        ASSERT_TRUE(core->ReceiveOutputs() && core->ReceiveRelays()) << core->GetLastError();
+        EXPECT_EQ(estat.FindOutput(1)->GetRaw(), 1);
+        EXPECT_EQ(estat.FindRelay(0)->GetRaw(), 0);
+        EXPECT_TRUE(core->SendPhoneTest()) << core->GetLastError();
+
+        // The event memory at an address: the 20 new records, in order.
+        CEvents& events = Central().GetEvents();
+        ResetValues();
+        ASSERT_TRUE(core->ReceiveStatus(false)) << core->GetLastError();
+        ASSERT_TRUE(Framed(*this, [&] { return core->ReceiveEventLog(); })) << core->GetLastError();
+        ExpectOnlyPanelValues(kEvents);
+        // The same records in flash, from record 9 (inside a block): records 9 to 27.
+        const std::string address = events.GetAddress();
+        Bytes flash;
+        for (int i = 0; i < 8 + kRecords; ++i) {
+            const Bytes record = panel.EepromBytes(static_cast<std::uint32_t>(0x1800 + i * 8), 8);
+            flash.insert(flash.end(), record.begin(), record.end());
+        }
+        for (std::size_t at = 0; at < flash.size(); at += 16)
+            panel.SetFlashBlock(static_cast<std::uint16_t>(0x300 + at / 16), Bytes(flash.begin() + static_cast<long>(at),
+                                                                                  flash.begin() + static_cast<long>(std::min(flash.size(), at + 16))));
+        events.SetFlash("300");
+        events.Clear();
+        events.SetMyPpe(9);
+        ASSERT_TRUE(Framed(*this, [&] { return core->ReceiveEventLog(); })) << core->GetLastError();
+        std::vector<int> minutes;
+        for (int i = 9; i < 8 + kRecords; ++i) minutes.push_back(i);
+        EXPECT_EQ(EventMinutes(), minutes);
+        events.SetAddress(address);
+        events.Clear();
+
+        // The flash table: read, verify, write.
+        ASSERT_TRUE(core->Receive(tableItem)) << core->GetLastError();
+        ExpectOnlyPanelValues(kTable);
+        ASSERT_TRUE(core->Verify(tableItem)) << core->GetLastError();
+        for (int i = 0; i < Table()->GetElements(); ++i) std::fill_n(Table()->GetElementPtr(i), 12, static_cast<unsigned char>(i));
+        ASSERT_TRUE(core->Send(tableItem)) << core->GetLastError();
+        for (int i = 0; i < Table()->GetElements(); ++i) EXPECT_EQ(PanelElement(i), Bytes(12, static_cast<std::uint8_t>(i))) << i;
+
+        // A flash file.
+        Bytes file(40);
+        for (std::size_t i = 0; i < file.size(); ++i) file[i] = static_cast<std::uint8_t>(0x90 + i);
+        const std::string path = (dir.Path() / "form.bin").string();
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        CGrupFlash files;
+        files.SetAddrBase("900");
+        auto fitxer = std::make_unique<CFitxer>();
+        fitxer->SetId("F");
+        fitxer->SetIndex(3);
+        fitxer->SetLong(1);
+        fitxer->SetPath(path);
+        fitxer->SetSend(true);
+        files.AddFitxer(std::move(fitxer));
+        ASSERT_TRUE(Framed(*this, [&] { return core->SendGrupFlash(&files); })) << core->GetLastError();
+        Bytes written;
+        for (int b = 0; b < 3; ++b) {
+            const auto block = panel.FlashBlock(static_cast<std::uint16_t>(0x900 + b));
+            written.insert(written.end(), block.begin(), block.end());
+        }
+        EXPECT_EQ(Bytes(written.begin(), written.begin() + 40), file);
+
+        // A keypad's event memory, in flash (a record a block): its five new records, in order.
+        CModel* keypad = nullptr;
+        for (int i = 0; i < core->GetInstalacio().GetComponentCount(); ++i)
+            if (core->GetInstalacio().GetComponent(i)->GetBusDir() == "21") keypad = core->GetInstalacio().GetComponent(i);
+        ASSERT_NE(keypad, nullptr);
+        CEvents& keyEvents = keypad->GetEvents();
+        const auto block = static_cast<std::uint16_t>(HexStringToInt(keyEvents.GetFlash()));
+        for (int i = 0; i < 5; ++i) {
+            panelsim::SimStoredEvent e;
+            e.contactId = "1130";
+            e.zone = i + 1;
+            e.time = {9, static_cast<std::uint8_t>(40 + i), 0, 14, 6, 24};
+            sim.Component(0x21).SetFlashBlock(static_cast<std::uint16_t>(block + i),
+                                               panelsim::EventRecord(e, keyEvents.GetTipus(), keyEvents.GetBytesEvent()));
+        }
+        sim.Component(0x21).SetRam(0x0002, 0x13, Bytes{5, 5, 0});
+        keyEvents.Clear();
+        keyEvents.SetMyPpe(0);
+        const TreeItemId keypadEvents = ItemOf([keypad](const CTreeIndex& index, TreeItemId i) {
+            return index.GetKind(i) == TreeNodeEvents && index.GetComponent(i) == keypad;
+        });
+        ASSERT_TRUE(core->Receive(keypadEvents)) << core->GetLastError();
+        ASSERT_EQ(keyEvents.GetCount(), 5);
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(keyEvents.GetEvent(i)->GetTime().substr(3, 2), std::to_string(40 + i)) << "record " << i;
+
+        // Disconnect: the panel is told (logout) and the link is closed.
+        ASSERT_TRUE(core->Disconnect()) << core->GetLastError();
+        EXPECT_FALSE(core->IsConnected());
+        EXPECT_FALSE(sim.LoggedIn());
+    };
+    for (const Panel& p : panels) {
+        SCOPED_TRACE(p.name);
+        FillPanel();
+        sim.Faults() = Form();
+        p.set(sim.Faults());
+        const auto before = naks();
+        runSession();
+        if (p.faulty) {
+            EXPECT_GT(naks() - before, 40) << "the faults struck";
+        }
     }
-    if (estat.GetRadioZoneCount() >= 2) {
-        estat.SetRadioFlags(Bytes(static_cast<std::size_t>(estat.GetRadioZoneCount() / 2), 0x00));
-        panel.SetRam(0x0016, 0, Bytes(static_cast<std::size_t>(estat.GetRadioZoneCount() / 2), 0xFF));
-        ASSERT_TRUE(core->ReceiveRadio()) << core->GetLastError();
-        for (int zone = 0; zone < estat.GetRadioZoneCount(); ++zone)
-            EXPECT_TRUE(estat.GetRadioFlag0(zone) && estat.GetRadioFlag3(zone)) << "radio zone " << zone;
-    }
-
-    // Commands: arm, bypass, output and relay, phone test.
-    ASSERT_TRUE(core->SendAreaCommand(0x02, true)) << core->GetLastError();
-    EXPECT_EQ(panel.status[6], 0x07);
-    EXPECT_EQ(estat.GetAreaStatus(), 0x07);
-    const Bytes mask{0x01, 0x00};
-    ASSERT_TRUE(core->SendZoneCommand(mask, 16)) << core->GetLastError();
-    EXPECT_EQ(panel.status[4], 0x11);
-    EXPECT_TRUE(estat.IsZoneOmit(0));
-    // A bypass of a zone another keypad bypassed meanwhile (the record does not know yet) leaves
-    // it bypassed: the command reads the panel first. Restoring two zones restores both.
-    panel.status[4] |= 0x02;
-    ASSERT_TRUE(core->SendZoneBypass({false, true}, true)) << core->GetLastError();
-    EXPECT_EQ(panel.status[4], 0x13);
-    ASSERT_TRUE(core->SendZoneBypass({true, true}, false)) << core->GetLastError();
-    EXPECT_EQ(panel.status[4], 0x10);
-    EXPECT_FALSE(estat.IsZoneOmit(0) || estat.IsZoneOmit(1));
-    ASSERT_TRUE(core->SendOutputCommand(1, true)) << core->GetLastError();
-    ASSERT_TRUE(core->SendRelayCommand(0, false)) << core->GetLastError();
-    EXPECT_EQ(panel.Ram(0x0006, 1), 1);
-    EXPECT_EQ(panel.Ram(0x0032, 0), 0);
-    ASSERT_TRUE(core->ReceiveOutputs() && core->ReceiveRelays()) << core->GetLastError();
-    EXPECT_EQ(estat.FindOutput(1)->GetRaw(), 1);
-    EXPECT_EQ(estat.FindRelay(0)->GetRaw(), 0);
-    EXPECT_TRUE(core->SendPhoneTest()) << core->GetLastError();
-
-    // The event memory at an address: the 20 new records, in order.
-    CEvents& events = Central().GetEvents();
-    ResetValues();
-    ASSERT_TRUE(core->ReceiveStatus(false)) << core->GetLastError();
-    ASSERT_TRUE(Framed(*this, [&] { return core->ReceiveEventLog(); })) << core->GetLastError();
-    ExpectOnlyPanelValues(kEvents);
-    // The same records in flash, from record 9 (inside a block): records 9 to 27.
-    const std::string address = events.GetAddress();
-    Bytes flash;
-    for (int i = 0; i < 8 + kRecords; ++i) {
-        const Bytes record = panel.EepromBytes(static_cast<std::uint32_t>(0x1800 + i * 8), 8);
-        flash.insert(flash.end(), record.begin(), record.end());
-    }
-    for (std::size_t at = 0; at < flash.size(); at += 16)
-        panel.SetFlashBlock(static_cast<std::uint16_t>(0x300 + at / 16), Bytes(flash.begin() + static_cast<long>(at),
-                                                                              flash.begin() + static_cast<long>(std::min(flash.size(), at + 16))));
-    events.SetFlash("300");
-    events.Clear();
-    events.SetMyPpe(9);
-    ASSERT_TRUE(Framed(*this, [&] { return core->ReceiveEventLog(); })) << core->GetLastError();
-    std::vector<int> minutes;
-    for (int i = 9; i < 8 + kRecords; ++i) minutes.push_back(i);
-    EXPECT_EQ(EventMinutes(), minutes);
-    events.SetAddress(address);
-    events.Clear();
-
-    // The flash table: read, verify, write.
-    ASSERT_TRUE(core->Receive(tableItem)) << core->GetLastError();
-    ExpectOnlyPanelValues(kTable);
-    ASSERT_TRUE(core->Verify(tableItem)) << core->GetLastError();
-    for (int i = 0; i < Table()->GetElements(); ++i) std::fill_n(Table()->GetElementPtr(i), 12, static_cast<unsigned char>(i));
-    ASSERT_TRUE(core->Send(tableItem)) << core->GetLastError();
-    for (int i = 0; i < Table()->GetElements(); ++i) EXPECT_EQ(PanelElement(i), Bytes(12, static_cast<std::uint8_t>(i))) << i;
-
-    // A flash file.
-    Bytes file(40);
-    for (std::size_t i = 0; i < file.size(); ++i) file[i] = static_cast<std::uint8_t>(0x90 + i);
-    const std::string path = (dir.Path() / "form.bin").string();
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-    CGrupFlash files;
-    files.SetAddrBase("900");
-    auto fitxer = std::make_unique<CFitxer>();
-    fitxer->SetId("F");
-    fitxer->SetIndex(3);
-    fitxer->SetLong(1);
-    fitxer->SetPath(path);
-    fitxer->SetSend(true);
-    files.AddFitxer(std::move(fitxer));
-    ASSERT_TRUE(Framed(*this, [&] { return core->SendGrupFlash(&files); })) << core->GetLastError();
-    Bytes written;
-    for (int b = 0; b < 3; ++b) {
-        const auto block = panel.FlashBlock(static_cast<std::uint16_t>(0x900 + b));
-        written.insert(written.end(), block.begin(), block.end());
-    }
-    EXPECT_EQ(Bytes(written.begin(), written.begin() + 40), file);
-
-    // Disconnect: the panel is told (logout) and the link is closed.
-    ASSERT_TRUE(core->Disconnect()) << core->GetLastError();
-    EXPECT_FALSE(core->IsConnected());
-    EXPECT_FALSE(sim.LoggedIn());
 }
 
 // A line that holds, repeats, splits, cuts or drops frames for as long as it likes, on the link
