@@ -155,9 +155,9 @@ TEST_P(FaultTest, AReadAfterAnUnansweredOneTakesOnlyWhatThePanelHoldsNow) {
 }
 
 // A whole session with every operation of the program against the panel answering in the run's
-// form, on a clean line and against a panel that refuses every 7th request and damages the first
-// copy of every 5th answer, treating a repeated request either way: each operation succeeds and
-// every value taken equals what the panel holds.
+// form, on a clean line and against a panel that refuses every 7th (or 2nd) request and damages
+// the first copy of every 5th (or 2nd) answer, treating a repeated request either way: each
+// operation succeeds and every value taken equals what the panel holds.
 TEST_P(FaultTest, EveryOperationTakesThePanelsValues) {
     using Faults = panelsim::SimFaults;
     const struct Panel {
@@ -170,6 +170,8 @@ TEST_P(FaultTest, EveryOperationTakesThePanelsValues) {
          [](Faults& f) { f.nakEvery = 7, f.badCrcAnswerEvery = 5; }, true},
         {"NAK every 7th request, every 5th answer damaged, repeats answered again",
          [](Faults& f) { f.nakEvery = 7, f.badCrcAnswerEvery = 5, f.repeatsAnsweredAgain = true; }, true},
+        // As hard as such a panel gets: the repeat after each NAK, and after each damaged answer, passes.
+        {"NAK every 2nd request, every 2nd answer damaged", [](Faults& f) { f.nakEvery = 2, f.badCrcAnswerEvery = 2; }, true},
     };
     // The NAKs the panel sent and the damaged frames it got NAKs for.
     const auto naks = [this] {
