@@ -28,10 +28,13 @@ inline std::vector<AnswerForm> AnswerForms() {
         // The panel never hears the first acknowledgement of a frame and sends each one again.
         {"LostAcknowledgements", [](Faults& f) { f.lostAcks = 1 << 30; }},
         {"AllFormsAtOnce", [](Faults& f) {
-             f.memoryAnswersF0 = f.eepromAnswersB1 = f.blockAnswersNoEcho = true;
+             f.memoryAnswersF0 = f.eepromAnswersB1 = f.blockAnswersNoEcho = f.repeatsAnsweredAgain = true;
              f.memoryByte2 = 0x77;
              f.lostAcks = 1 << 30;
          }},
+        // A request the program repeats is answered again (it is never carried out twice). Last,
+        // so that the fuzz target's inputs keep the forms they had.
+        {"RepeatsAnsweredAgain", [](Faults& f) { f.repeatsAnsweredAgain = true; }},
     };
 }
 
