@@ -217,7 +217,10 @@ bool CProtocol::Transmit() {
             ConsumeAnswer(sendExpected_);
             continue;
         }
-        if (!send_.AnswerWanted()) return true;
+        // A frame that asks for no acknowledgement counts as sent, unless it waits for answers
+        // of its own (the read before a request): unanswered, it goes again like a frame whose
+        // acknowledgement did not come.
+        if (!send_.AnswerWanted() && !sendExpected_.Any()) return true;
     }
     if (!broadcast && answer_.IsAck()) ConsumeAnswer(sendExpected_);
     if (!done) {

@@ -113,6 +113,7 @@ bool CoreWiring::ConnectForTest(int kind) {
     if (kind >= 0) ConexioTestAccess::SetKind(link, kind);
     CProtocol& proto = core->GetProtocol();
     proto.SetLoginDestination("15");
+    sim.AuditNewConnection();  // the frame layer starts anew, on the link as it is
     if (!proto.Connect()) {
         Fail("frame layer: " + proto.GetError());
         return false;

@@ -54,16 +54,6 @@ protected:
     void TearDown() override {
         EXPECT_EQ(sim.WrongToggleRequests(), 0);
         EXPECT_EQ(sim.WrongToggleAcks(), 0);
-        if (getenv("DBG_LOG")) std::fprintf(stderr, "%s\n", Log().c_str());
-        if (getenv("DBG_TOGGLE") && sim.WrongToggleRequests() + sim.WrongToggleAcks() > 0) {
-            const auto& ev = sim.Events();
-            for (std::size_t i = 0; i < ev.size(); ++i) {
-                if (ev[i].kind != panelsim::SimEvent::WrongToggle) continue;
-                for (std::size_t j = i >= 14 ? i - 14 : 0; j <= i + 2 && j < ev.size(); ++j)
-                    std::fprintf(stderr, "%s%lld k%d %s\n", j == i ? "**" : "  ", (long long)ev[j].timeMs, (int)ev[j].kind, panelsim::Hex(ev[j].bytes).c_str());
-                std::fprintf(stderr, "----\n");
-            }
-        }
     }
 
     // The panel holds values unlike the installation's, so every value taken shows.

@@ -30,7 +30,7 @@ public:
         pipe_.PeerEnd().OnArrival([this] { Service(); });
         clock_.OnSleep([this](std::int64_t) { Service(); });
         sim_.FeedAuditFromHost();
-        pipe_.LinkEnd().OnClose([this] { sim_.AuditLinkClosed(); });
+        pipe_.LinkEnd().OnClose([this] { sim_.AuditNewConnection(); });
         pipe_.LinkEnd().OnRead([this](const unsigned char*, int n) { sim_.AuditPcRead(static_cast<std::size_t>(n)); });
     }
     SimService(const SimService&) = delete;
@@ -71,7 +71,7 @@ public:
             Bytes junk(static_cast<std::size_t>(end->BytesWaiting()));
             if (!junk.empty()) end->Read(junk.data(), static_cast<int>(junk.size()));
         }
-        sim_.AuditLinkClosed();
+        sim_.AuditNewConnection();
     }
 
     std::function<void(const Bytes&)> heard;     // the bytes the panel received

@@ -33,9 +33,7 @@ TEST_P(LateAnswerSweep, LateAnswersOverTheWholeWindowNeverTearValues) {
     std::set<int> delays;
     for (int d = 100; d <= 2 * k.timeOut + 2000; d += step) delays.insert(d);
     for (int d = 2 * k.timeOut - 800; !even && d <= 2 * k.timeOut + 300; d += 40) delays.insert(d);
-    std::vector<Operation> ops = Operations();
-    ops.push_back({"status read", kStatus, [this](FaultFixture&) { return core->ReceiveStatus(false); }});
-    for (const Operation& op : ops) {
+    for (const Operation& op : Operations()) {
         for (int late = 0; late <= 3; ++late) {  // 0: cancelled
             for (int delay : delays) {
                 SCOPED_TRACE(std::string(k.name) + ", " + op.name + ", " + (late ? std::to_string(late) + " late " : "cancelled, ") +

@@ -313,8 +313,8 @@ public:
     void AuditFromPc(std::int64_t nowMs, std::span<const std::uint8_t> bytes);
     void AuditToPc(std::int64_t nowMs, std::span<const std::uint8_t> bytes) { audit_.ToPc(nowMs, bytes); }
     void AuditPcRead(std::size_t count) { audit_.PcRead(count); }
-    // The PC closed its link: its bit starts at 0 at its next connect (the counts go on).
-    void AuditLinkClosed() { audit_.Reset(); }
+    // The PC's frame layer starts a new connection: its bit starts at 0 (the counts go on).
+    void AuditNewConnection() { audit_.Reset(); }
     // First transmissions from the PC whose toggle bit breaks the frame layer's rule.
     int WrongToggleRequests() const { return audit_.WrongRequests(); }
     // Acknowledgements from the PC whose toggle bit breaks it.
