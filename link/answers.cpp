@@ -158,6 +158,9 @@ CollectEnd CProtocol::CollectAnswers(std::vector<unsigned char>& data, std::size
         long place = wait == WaitEnd::Own ? PlaceOf(answer_, inOrder) : -1;
         // Every answer command taken here has a payload longer than its header (11 or 18 bytes).
         const std::span<const std::uint8_t> payload = answer_.Payload();
+        if (place >= 0 && static_cast<std::size_t>(place) < wanted && filled[static_cast<std::size_t>(place)] &&
+            current_.MayBeTakenTwice())
+            continue;  // the answer of another transmission the panel took, to a place already filled
         if (place >= 0 && (static_cast<std::size_t>(place) >= wanted || filled[static_cast<std::size_t>(place)]))
             place = -1;  // it names a place that is not the read's, or one already taken
         if (place < 0) {
@@ -184,6 +187,16 @@ CollectEnd CProtocol::CollectAnswers(std::vector<unsigned char>& data, std::size
         if (options.oneAnswer) {
             // The rest of the answer is still coming: drained before the next send.
             ExpectLateAnswers(0);
+            break;
+        }
+        if (current_.MayBeTakenTwice() && (block ? blocksNamed_ : offsetsNamed_) != Naming::Yes) {
+            // The panel may answer each transmission it took, and answers that name no place
+            // cannot be told from the next answer's: the rest of this read cannot be placed.
+            // It ends as unanswered, and the caller reads again with a new request.
+            error_ = kTextTimeout;
+            lastTimedOut_ = true;
+            EndUnanswered();
+            end = CollectEnd::Stopped;
             break;
         }
         if (options.afterAnswer && !options.afterAnswer()) {

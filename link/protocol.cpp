@@ -213,6 +213,7 @@ bool CProtocol::Transmit() {
                 done = true;
                 break;
             }
+            ++current_.refused;
             Sleep(Kind() == ConexioModem ? 70 : 20);
             ConsumeAnswer(sendExpected_);
             continue;

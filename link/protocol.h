@@ -130,6 +130,9 @@ struct RequestKey {
     std::uint8_t command = 0;
     ExpectedAnswers answers;
     int writes = 0;  // how many times it went out (its first transmission and its repeats)
+    int refused = 0;  // how many of those the panel refused with a NAK (it did not take them)
+    // The panel may have taken more than one transmission, and may answer each of them.
+    bool MayBeTakenTwice() const { return writes - refused > 1; }
     // A memory read: the address bytes its answers echo, the offset and count it asks for.
     std::uint8_t echoHigh = 0;
     std::uint8_t echoLow = 0;

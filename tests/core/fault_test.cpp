@@ -18,7 +18,6 @@ TEST_P(FaultTest, EveryFaultThroughEveryOperation) {
     // run follows. A fault the retries exist for never fails an operation, on any link kind.
     using Faults = panelsim::SimFaults;
     using Rule = LineRule;
-    int timeoutMs = 0;  // the answer time-out of the link kind under test
     struct Fault {
         const char* name;
         std::function<void(Faults&)> set;
@@ -27,34 +26,38 @@ TEST_P(FaultTest, EveryFaultThroughEveryOperation) {
         // The panel sends no answer to the first request in time: an operation that never asks
         // again (the status read) ends with "Timeout".
         bool unanswered = false;
-    } faults[] = {
-        {"silence", [](Faults& f) { f.ignoreRequests = 1000; }, {}, "Sin respuesta"},
-        {"silence once", [](Faults& f) { f.ignoreRequests = 1; }, {}, ""},
-        {"NAK once", [](Faults& f) { f.nakRequests = 1; }, {}, ""},
-        {"NAK twice", [](Faults& f) { f.nakRequests = 2; }, {}, ""},
-        {"bad CRC on acknowledgement", [](Faults& f) { f.badCrcAcks = 1; }, {}, ""},
-        {"bad CRC on answer", [](Faults& f) { f.badCrcAnswers = 1; }, {}, ""},
-        {"bad CRC on three answers", [](Faults& f) { f.badCrcAnswers = 3; }, {}, ""},
-        {"late answer", [&](Faults& f) { f.lateAnswers = 1, f.lateAnswerMs = timeoutMs + 500; }, {}, "", true},
-        {"two answers twice the time-out late", [&](Faults& f) { f.lateAnswers = 2, f.lateAnswerMs = 2 * timeoutMs; }, {}, "", true},
-        {"missing answer", [](Faults& f) { f.missingAnswers = 1; }, {}, "", true},
-        {"answer without acknowledgement", [](Faults& f) { f.answersWithoutAck = 1; }, {}, ""},
-        {"answer before acknowledgement", [](Faults& f) { f.answerBeforeAck = 1; }, {}, ""},
-        {"answer before acknowledgement, its first copy damaged", [](Faults& f) { f.answerBeforeAck = 1, f.badCrcAnswers = 1; }, {}, ""},
-        {"stale repeat", [](Faults& f) { f.staleDuplicates = 2; }, {}, ""},
-        {"another address", [](Faults& f) { f.foreignFrames = 2; }, {}, ""},
-        {"noise", [](Faults& f) { f.noise = {0x55, 0x16, 0x01, 0xAA, 0x06}; }, {}, ""},
-        {"noise before the answer", nullptr, {Rule::FromPanel().Data().Nth(1).Noise({0x55, 0x02})}, ""},
-        {"split frame", [](Faults& f) { f.splitFrames = 2, f.splitGapMs = 100; }, {}, ""},
-        {"answer lost", nullptr, {Rule::FromPanel().Data().Nth(1).Drop()}, ""},
-        {"acknowledgement lost", nullptr, {Rule::FromPanel().Acks().Nth(1).Drop()}, ""},
-        {"our acknowledgement lost", nullptr, {Rule::FromPc().Acks().Nth(1).Drop()}, ""},
-        {"answer cut", nullptr, {Rule::FromPanel().Data().Nth(1).Truncate(7)}, ""},
-        {"dropped link", [](Faults& f) { f.dropAfterBytes = 3; }, {}, "Se perdió la conexión"},
     };
     for (const int kind : {ConexioLocal, ConexioModem, ConexioGsm, ConexioTcpIp, ConexioGprs, ConexioCraLink}) {
         SCOPED_TRACE("link kind " + std::to_string(kind));
-        timeoutMs = ConexioKindTable::Get(kind).rxTimeout;
+        const int timeoutMs = ConexioKindTable::Get(kind).rxTimeout;
+        const int ackWaitMs = ConexioKindTable::Get(kind).replyWait;
+        const Fault faults[] = {
+            {"silence", [](Faults& f) { f.ignoreRequests = 1000; }, {}, "Sin respuesta"},
+            {"silence once", [](Faults& f) { f.ignoreRequests = 1; }, {}, ""},
+            {"NAK once", [](Faults& f) { f.nakRequests = 1; }, {}, ""},
+            {"NAK twice", [](Faults& f) { f.nakRequests = 2; }, {}, ""},
+            {"bad CRC on acknowledgement", [](Faults& f) { f.badCrcAcks = 1; }, {}, ""},
+            {"bad CRC on answer", [](Faults& f) { f.badCrcAnswers = 1; }, {}, ""},
+            {"bad CRC on three answers", [](Faults& f) { f.badCrcAnswers = 3; }, {}, ""},
+            {"late answer", [&](Faults& f) { f.lateAnswers = 1, f.lateAnswerMs = timeoutMs + 500; }, {}, "", true},
+            {"two answers twice the time-out late", [&](Faults& f) { f.lateAnswers = 2, f.lateAnswerMs = 2 * timeoutMs; }, {}, "", true},
+            {"missing answer", [](Faults& f) { f.missingAnswers = 1; }, {}, "", true},
+            {"answer without acknowledgement", [](Faults& f) { f.answersWithoutAck = 1; }, {}, ""},
+            {"answer before acknowledgement", [](Faults& f) { f.answerBeforeAck = 1; }, {}, ""},
+            {"answer before acknowledgement, its first copy damaged", [](Faults& f) { f.answerBeforeAck = 1, f.badCrcAnswers = 1; }, {}, ""},
+            {"stale repeat", [](Faults& f) { f.staleDuplicates = 2; }, {}, ""},
+            {"another address", [](Faults& f) { f.foreignFrames = 2; }, {}, ""},
+            {"noise", [](Faults& f) { f.noise = {0x55, 0x16, 0x01, 0xAA, 0x06}; }, {}, ""},
+            {"noise before the answer", nullptr, {Rule::FromPanel().Data().Nth(1).Noise({0x55, 0x02})}, ""},
+            {"split frame", [](Faults& f) { f.splitFrames = 2, f.splitGapMs = 100; }, {}, ""},
+            {"answer lost", nullptr, {Rule::FromPanel().Data().Nth(1).Drop()}, ""},
+            {"acknowledgement lost", nullptr, {Rule::FromPanel().Acks().Nth(1).Drop()}, ""},
+            // The request goes again, and the panel may answer both transmissions.
+            {"acknowledgement late, the answers behind it", nullptr, {Rule::FromPanel().Acks().Nth(1).Delay(ackWaitMs + 400)}, ""},
+            {"our acknowledgement lost", nullptr, {Rule::FromPc().Acks().Nth(1).Drop()}, ""},
+            {"answer cut", nullptr, {Rule::FromPanel().Data().Nth(1).Truncate(7)}, ""},
+            {"dropped link", [](Faults& f) { f.dropAfterBytes = 3; }, {}, "Se perdió la conexión"},
+        };
         core->GetProtocol().Disconnect();
         sim.Reconnect();
         service.Clear();

@@ -879,6 +879,48 @@ TEST(Rules, AFrameIsTakenOnlyForTheRequestItCanOnlyBelongTo) {
              ASSERT_EQ(w.proto.CollectAnswers(data, 24), CollectEnd::Complete);
              EXPECT_EQ(data, WithData(WithData(Bytes(8, 0x11), 0x22, 8), 0x11, 8));
          }},
+        {"a repeat equal to the last frame is the new answer's once the request is heard or its first copy came damaged",
+         [&](Wire& w, LatePanel& panel) {
+             // The same read three times; each answer equals the first byte for byte. The second
+             // answer's first copy is lost after the read's acknowledgement; the third one's comes
+             // damaged before it. Each repeat is the answer of its own read.
+             panel.react = [](const Bytes& r, std::size_t n) {
+                 if (n == 0) return Replies{{20, AckTo(r)}, {30, AnswerTo(r, 0, 0x11)}};
+                 if (n == 1) return Replies{{20, AckTo(r)}, {300, AnswerTo(r, 0, 0x11, 0x02)}};
+                 Bytes damaged = AnswerTo(r, 0, 0x11);
+                 damaged.back() ^= 0x5A;
+                 return Replies{{20, damaged}, {150, AnswerTo(r, 0, 0x11, 0x02)}, {250, AckTo(r)}};
+             };
+             for (int read = 0; read < 3; ++read) {
+                 SCOPED_TRACE("read " + std::to_string(read + 1));
+                 Bytes data;
+                 ASSERT_TRUE(w.proto.BuildRead("01", "0100", false, 2, 0));
+                 ASSERT_TRUE(w.proto.Send()) << w.proto.GetError();
+                 ASSERT_EQ(w.proto.CollectAnswers(data, 2), CollectEnd::Complete);
+                 EXPECT_EQ(data, Bytes(2, 0x11));
+                 // Only as alike as that do the answers test the rule.
+                 EXPECT_EQ(BitOf(panel.requests.back()), BitOf(panel.requests[0]));
+             }
+         }},
+        {"a read that may have been taken twice, answered in frames that name no place, is not pieced together",
+         [&](Wire& w, LatePanel& panel) {
+             // Nothing the panel sends for the first transmission comes before the repeat; it
+             // answers both, and the second answering's first frame comes before the first
+             // answering's second.
+             panel.react = [&panel](const Bytes& r, std::size_t n) {
+                 if (n == 0) return Replies{};
+                 const Bytes& first = panel.requests[0];
+                 return Replies{{20, AckTo(r)}, {30, AnswerTo(first, 0, 0x11)}, {40, AnswerTo(r, 0, 0x11)},
+                                {50, AnswerTo(first, 0, 0x22)}, {60, AnswerTo(r, 0, 0x22)}};
+             };
+             Bytes data;
+             ASSERT_TRUE(w.proto.BuildRead("01", "0100", false, 16, 0));
+             ASSERT_TRUE(w.proto.Send()) << w.proto.GetError();
+             ASSERT_EQ(panel.requests.size(), 2u);
+             EXPECT_EQ(w.proto.CollectAnswers(data, 16), CollectEnd::Stopped);
+             EXPECT_TRUE(w.proto.TimedOut()) << "the caller reads again";
+             EXPECT_TRUE(data.empty());
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
