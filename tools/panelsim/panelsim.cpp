@@ -133,8 +133,8 @@ void SimComponent::MarkEepromAsFactory() {
 
 // ---- ToggleAudit ----
 
-std::optional<ToggleAudit::Bytes> ToggleAudit::Reader::Take(std::int64_t nowMs, std::uint8_t byte) {
-    if (!frame.empty() && nowMs - lastMs > kPartialMs) frame.clear();  // died of silence
+std::optional<std::vector<std::uint8_t>> FrameReader::Take(std::int64_t nowMs, std::uint8_t byte) {
+    if (Stale(nowMs)) frame.clear();  // died of silence
     lastMs = nowMs;
     if (frame.empty()) {
         if (byte == kFirst || byte == kRepeat) {
@@ -154,7 +154,7 @@ std::optional<ToggleAudit::Bytes> ToggleAudit::Reader::Take(std::int64_t nowMs, 
     frame.push_back(byte);
     if (expected < 0 && frame.size() == 4) expected = DataFrameLength(byte);
     if (expected < 0 || static_cast<int>(frame.size()) < expected) return std::nullopt;
-    Bytes done;
+    std::vector<std::uint8_t> done;
     done.swap(frame);
     return done;
 }
@@ -263,8 +263,7 @@ void PanelSim::AcceptCode(const std::string& fourHexDigits) {
 }
 
 void PanelSim::Reconnect() {
-    rx_.clear();
-    rxExpected_ = -1;
+    rx_.frame.clear();
     pending_.clear();
     awaitingAck_ = false;
     acked_.reset();
@@ -297,7 +296,7 @@ std::int64_t PanelSim::NextDueMs() const {
     if (!outbox_.empty()) take(outbox_.front().dueMs);
     if (awaitingAck_) take(ackDeadline_);
     else if (!pending_.empty()) take(pending_.front().notBefore);
-    if (!rx_.empty()) take(rxLastMs_ + interByteTimeoutMs_ + 1);
+    if (!rx_.frame.empty()) take(rx_.lastMs + rx_.partialMs + 1);
     return due;
 }
 
@@ -305,11 +304,12 @@ std::vector<std::uint8_t> PanelSim::Step(std::int64_t nowMs, std::span<const std
     std::vector<std::uint8_t> out;
     if (dropped_) return out;
     if (auditFedByStep_) AuditFromPc(nowMs, input);
-    if (!rx_.empty() && nowMs - rxLastMs_ > interByteTimeoutMs_) {
-        Log(nowMs, SimEvent::DroppedPartial, rx_);
-        rx_.clear();
+    if (rx_.Stale(nowMs)) {
+        Log(nowMs, SimEvent::DroppedPartial, rx_.frame);
+        rx_.frame.clear();
     }
-    for (std::uint8_t b : input) Feed(nowMs, b);
+    for (std::uint8_t b : input)
+        if (std::optional<std::vector<std::uint8_t>> f = rx_.Take(nowMs, b)) HandleFrame(nowMs, *f);
     Pump(nowMs);
     while (!outbox_.empty() && outbox_.front().dueMs <= nowMs) {
         OutChunk chunk = std::move(outbox_.front());
@@ -327,33 +327,7 @@ std::vector<std::uint8_t> PanelSim::Step(std::int64_t nowMs, std::span<const std
     return out;
 }
 
-void PanelSim::Feed(std::int64_t now, std::uint8_t byte) {
-    if (!rx_.empty() && now - rxLastMs_ > interByteTimeoutMs_) {
-        Log(now, SimEvent::DroppedPartial, rx_);
-        rx_.clear();
-    }
-    rxLastMs_ = now;
-    if (rx_.empty()) {
-        if (byte == kFirst || byte == kRepeat) {
-            rx_.push_back(byte);
-            rxExpected_ = -1;
-        } else if (byte == kAck || byte == kNak) {
-            rx_.push_back(byte);
-            rxExpected_ = 5;
-        }
-        return;  // anything else between frames is line noise
-    }
-    rx_.push_back(byte);
-    if (rxExpected_ < 0 && rx_.size() == 4) rxExpected_ = DataFrameLength(byte);
-    if (rxExpected_ > 0 && static_cast<int>(rx_.size()) >= rxExpected_) {
-        HandleFrame(now);
-        rx_.clear();
-        rxExpected_ = -1;
-    }
-}
-
-void PanelSim::HandleFrame(std::int64_t now) {
-    std::vector<std::uint8_t> f = rx_;
+void PanelSim::HandleFrame(std::int64_t now, const std::vector<std::uint8_t>& f) {
     bool isAck = f[0] == kAck || f[0] == kNak;
     if (!CrcOk(f)) {
         Log(now, SimEvent::ReceivedBadCrc, f);

@@ -176,14 +176,30 @@ struct SimEvent {
     std::vector<std::uint8_t> bytes;
 };
 
+// Cuts one direction's bytes into frames: 0x16 or 0x02 opens a data frame (payload command >> 4,
+// 18 for 0xF0, plus 6 bytes), 0x06 or 0x15 a 5-byte acknowledgement, other bytes between frames
+// are ignored; a partial frame dies after more than partialMs without a byte. Where
+// restartInRepeat is set (the PC's receiver), a 0x16 among the first four bytes of a frame begun
+// with 0x02 starts the frame again.
+struct FrameReader {
+    FrameReader(bool restart, int partial) : restartInRepeat(restart), partialMs(partial) {}
+    bool restartInRepeat;
+    int partialMs;
+    std::vector<std::uint8_t> frame;  // the frame begun, empty between frames
+    int expected = -1;                // its length; -1: not known yet
+    std::int64_t lastMs = 0;          // when its last byte came
+    // A begun frame has had no byte for longer than partialMs.
+    bool Stale(std::int64_t nowMs) const { return !frame.empty() && nowMs - lastMs > partialMs; }
+    // The frame this byte completes, if any (a stale one is forgotten first).
+    std::optional<std::vector<std::uint8_t>> Take(std::int64_t nowMs, std::uint8_t byte);
+};
+
 // An audit of the PC's toggle bit: it keeps the bit as the frame layer's rule makes it from the
 // bytes the PC receives, and checks the frames the PC sends against it.
 //
-// The bytes that reach the PC are assembled into frames as the PC's receive state machine does:
-// 0x16 or 0x02 opens a data frame (payload command >> 4, 18 for 0xF0, plus 6 bytes), 0x06 or
-// 0x15 a 5-byte acknowledgement, other bytes between frames are ignored, a 0x16 among the first
-// four bytes of a frame begun with 0x02 starts the frame again, and a partial frame dies after
-// more than kPartialMs without a byte. A frame with a wrong CRC changes nothing. A good one:
+// The bytes that reach the PC are cut into frames as the PC's receive state machine does
+// (FrameReader, restarting in a repeat, a partial frame dying after more than kPartialMs without
+// a byte). A frame with a wrong CRC changes nothing. A good one:
 // - a data frame to the broadcast address (0x40) leaves the bit (its acknowledgement, to source
 //   0 only, carries the bit as it stands);
 // - a data frame to an address: a first transmission (0x16) sets the bit to its bit 7, a repeat
@@ -225,22 +241,12 @@ public:
     int WrongAcks() const { return wrongAcks_; }
 
 private:
-    // Cuts one direction's bytes into frames.
-    struct Reader {
-        explicit Reader(bool restart) : restartInRepeat(restart) {}
-        bool restartInRepeat;  // a 0x16 among a 0x02 frame's first four bytes starts it again
-        Bytes frame;
-        int expected = -1;  // the frame's length; -1: not known yet
-        std::int64_t lastMs = 0;
-        // The frame this byte completes, if any.
-        std::optional<Bytes> Take(std::int64_t nowMs, std::uint8_t byte);
-    };
     // Applies a frame that reached the PC and was read.
     void Take(const Bytes& frame);
     void TakeRead();
 
-    Reader toPc_{true};
-    Reader fromPc_{false};
+    FrameReader toPc_{true, kPartialMs};
+    FrameReader fromPc_{false, kPartialMs};
     // Frames that reached the PC, not read yet, with the count of bytes up to their end.
     struct Arrived {
         Bytes frame;
@@ -290,7 +296,7 @@ public:
     // How long an answer frame waits for the PC's acknowledgement before it is repeated.
     void SetAckTimeoutMs(int ms) { ackTimeoutMs_ = ms; }
     // A partial frame older than this is dropped.
-    void SetInterByteTimeoutMs(int ms) { interByteTimeoutMs_ = ms; }
+    void SetInterByteTimeoutMs(int ms) { rx_.partialMs = ms; }
 
     SimFaults& Faults() { return faults_; }
     const std::vector<SimEvent>& Events() const { return events_; }
@@ -339,8 +345,7 @@ private:
         bool dropAfter = false;
     };
 
-    void Feed(std::int64_t now, std::uint8_t byte);
-    void HandleFrame(std::int64_t now);
+    void HandleFrame(std::int64_t now, const std::vector<std::uint8_t>& f);
     // True when the lostAcks fault swallows this acknowledgement.
     bool LoseAck(const std::vector<std::uint8_t>& f);
     void HandleAckFrame(std::int64_t now, const std::vector<std::uint8_t>& f);
@@ -385,13 +390,10 @@ private:
     std::vector<std::uint16_t> codes_;
     int latencyMs_ = 0;
     int ackTimeoutMs_ = 250;
-    int interByteTimeoutMs_ = 150;
     SimFaults faults_;
 
     // Receiving.
-    std::vector<std::uint8_t> rx_;
-    int rxExpected_ = -1;
-    std::int64_t rxLastMs_ = 0;
+    FrameReader rx_{false, 150};  // the panel's receiver: a partial frame dies after 150 ms by default
     std::map<std::uint8_t, std::vector<std::uint8_t>> lastAccepted_;  // by PC address
     std::map<std::uint8_t, std::vector<TxFrame>> lastAnswers_;        // the answers queued for it
 
