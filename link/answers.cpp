@@ -104,7 +104,7 @@ void CProtocol::Heard(const RequestKey& r) {
 }
 
 void CProtocol::AllAnswered() {
-    if (current_.writes > 1) return;
+    if (current_.MayBeTakenTwice()) return;
     std::erase_if(answersDue_, [&](const RequestKey& q) { return q.serial == current_.serial; });
 }
 

@@ -420,8 +420,8 @@ private:
     // same bus address has arrived or never will.
     void Heard(const RequestKey& r);
     // Every answer of the request on the line came: it sends nothing more but repeats, which are
-    // known as such. A request that went out more than once stays due: a panel may answer each
-    // transmission it heard.
+    // known as such. A request the panel may have taken more than once stays due: it may answer
+    // each transmission it took.
     void AllAnswered();
     // Learns from an own answer of the request on the line whether the panel names the place of
     // its data, and returns where its data goes in the read (-1: it names a place outside the
